@@ -1,0 +1,27 @@
+# quv_library(NAME SOURCES <files...> INCLUDES <dirs...> DEPENDS <targets...>)
+# Makes one subsystem library. Listed sources that do not exist yet are skipped, and a library
+# with no sources becomes an interface library, so a subsystem can grow file by file.
+function(quv_library name)
+  cmake_parse_arguments(Q "" "" "SOURCES;INCLUDES;DEPENDS" ${ARGN})
+  set(srcs "")
+  foreach(s IN LISTS Q_SOURCES)
+    if(EXISTS ${s})
+      list(APPEND srcs ${s})
+    endif()
+  endforeach()
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${Q_INCLUDES})
+    target_link_libraries(${name} PUBLIC ${Q_DEPENDS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${Q_INCLUDES})
+    target_link_libraries(${name} INTERFACE ${Q_DEPENDS})
+  endif()
+endfunction()
+
+# quv_sources(OUT DIR) collects the .cpp files directly in DIR.
+function(quv_sources out dir)
+  file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp)
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()

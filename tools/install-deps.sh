@@ -1,0 +1,15 @@
+#!/bin/sh
+# Installs the Debian packages that building and testing need; does nothing when all are present.
+set -e
+pkgs="cmake ninja-build g++ pkg-config libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri zlib1g-dev
+libminizip-dev libogg-dev libvorbis-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth"
+missing=""
+for p in $pkgs; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+sudo=""
+[ "$(id -u)" = 0 ] || sudo=sudo
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -q
+$sudo apt-get install -y -q $missing

@@ -1,4 +1,4 @@
-// The log.
+// The log and the display device.
 #include "KQ_Log.h"
 
 #include <SDL.h>
@@ -30,3 +30,129 @@ void errore_fatale(const char* messaggio, int valore, const char* sorgente, int 
     scrivi_log(3, messaggio, valore, sorgente, linea);
     throw testo_impossibile_continuare;
 }
+
+// The display device ------------------------------------------------------------------------------
+
+#include "GLcontext.h"
+#include "QUV3base.h"
+
+#include <SDL_opengl.h>
+
+int32_t stato_esecuzione = 0;
+gl_context contesto_gl;
+
+namespace {
+
+constexpr int bit_stereo = 0x100;  // quad-buffer stereo in flag_video
+constexpr const char* titolo_finestra = "QUV3 Engine (unbranded)";
+
+SDL_Window* finestra_gl = nullptr;
+SDL_GLContext contesto_sdl = nullptr;
+int32_t larghezza_drawable = 0;
+int32_t altezza_drawable = 0;
+int32_t pulizia_stereo = 0;  // a stereo clear is pending
+contatore_frame frame;
+
+bool stereo_attivo() { return (opzioni_correnti.flag_video & bit_stereo) != 0; }
+
+}  // namespace
+
+void contatore_frame::conta(int32_t adesso)
+{
+    ++numero;
+    stampe[numero % numero_stampe] = adesso;
+    int32_t intervallo = adesso - stampe[(numero + 1) % numero_stampe];
+    if (intervallo > 0)
+        fps = 50000.0f / static_cast<float>(intervallo);
+}
+
+bool gl_context::crea_finestra()
+{
+    const opzioni& o = opzioni_correnti;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, o.campioni_multisample != 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, o.campioni_multisample != 0 ? o.campioni_multisample : 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, o.bit_profondita);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 1);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+    const bool in_finestra = o.runinwindowhack != 0;
+    if (in_finestra) {
+        SDL_GL_SetAttribute(SDL_GL_STEREO, 0);
+        finestra_gl = SDL_CreateWindow(titolo_finestra, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                       o.finestra[2], o.finestra[3], SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    } else {
+        SDL_GL_SetAttribute(SDL_GL_STEREO, stereo_attivo() ? 1 : 0);
+        int m = o.modo_corrente;
+        if (m < 0 || m >= opzioni::massimo_modi)
+            m = 0;
+        Uint32 schermo_intero = o.modo_corrente == 0 ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_FULLSCREEN;
+        finestra_gl = SDL_CreateWindow(titolo_finestra, 0, 0, o.larghezze_modo[m], o.altezze_modo[m],
+                                       SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | schermo_intero);
+    }
+    if (!finestra_gl)
+        return false;
+    contesto_sdl = SDL_GL_CreateContext(finestra_gl);
+    if (!contesto_sdl) {
+        SDL_DestroyWindow(finestra_gl);
+        finestra_gl = nullptr;
+        return false;
+    }
+    if (!in_finestra)
+        SDL_ShowCursor(SDL_DISABLE);
+    if (SDL_GL_SetSwapInterval(-1) != 0)
+        SDL_GL_SetSwapInterval(1);
+    int l = 0, a = 0;
+    SDL_GL_GetDrawableSize(finestra_gl, &l, &a);
+    larghezza_drawable = l;
+    altezza_drawable = a;
+    return true;
+}
+
+void gl_context::distruggi_finestra()
+{
+    SDL_ShowCursor(SDL_ENABLE);
+    if (contesto_sdl) {
+        SDL_GL_DeleteContext(contesto_sdl);
+        contesto_sdl = nullptr;
+    }
+    if (finestra_gl) {
+        SDL_DestroyWindow(finestra_gl);
+        finestra_gl = nullptr;
+    }
+}
+
+void gl_context::fine_frame()
+{
+    if (finestra_gl) {
+        if (stereo_attivo() && pulizia_stereo) {
+            glClearColor(0, 0, 0, 1);
+            for (int i = 0; i < 3; ++i) {
+                glDrawBuffer(GL_BACK_RIGHT);
+                glClear(GL_COLOR_BUFFER_BIT);
+                glDrawBuffer(GL_BACK_LEFT);
+                glClear(GL_COLOR_BUFFER_BIT);
+                SDL_GL_SwapWindow(finestra_gl);
+            }
+            glDrawBuffer(GL_BACK);
+            pulizia_stereo = 0;
+        }
+        SDL_GL_SwapWindow(finestra_gl);
+    }
+    frame.conta(tempo_ms());
+}
+
+void gl_context::richiedi_pulizia_stereo()
+{
+    if (stereo_attivo())
+        pulizia_stereo = 1;
+}
+
+bool gl_context::pulizia_stereo_richiesta() const { return pulizia_stereo != 0; }
+int32_t gl_context::larghezza_schermo() const { return larghezza_drawable; }
+int32_t gl_context::altezza_schermo() const { return altezza_drawable; }
+int32_t gl_context::tempo_ms() const { return tempo_corrente_ms(); }
+int32_t gl_context::numero_frame() const { return frame.numero; }
+float gl_context::fps_medi() const { return frame.fps; }
+SDL_Window* gl_context::finestra() const { return finestra_gl; }

@@ -4,7 +4,13 @@
 #include "KQ_File.h"
 #include "MotionDevice.h"
 
+#include <cctype>
+#include <initializer_list>
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
 #include <cstring>
+#include <locale.h>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <xmmintrin.h>
@@ -157,4 +163,411 @@ void opzioni::imposta_predefiniti()
     shadowoffsetshack[1] = 1.0f;
     shadowoffsetshack[2] = shadowoffsetshack[3] = 0.0f;
     extrahackflag = 0;
+}
+
+// ---- The options files ----------------------------------------------------------------------------
+
+namespace {
+// Numbers in these files are read and written in the C locale, whatever the user's locale says.
+class locale_c {
+public:
+    locale_c() : c_(newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0))), precedente_(c_ ? uselocale(c_) : 0) {}
+    ~locale_c()
+    {
+        if (c_) {
+            uselocale(precedente_);
+            freelocale(c_);
+        }
+    }
+    locale_c(const locale_c&) = delete;
+    locale_c& operator=(const locale_c&) = delete;
+
+private:
+    locale_t c_;
+    locale_t precedente_;
+};
+
+// Positional reader of whitespace-separated tokens. Tokens are cut to their buffer (the rest of a long
+// token is consumed). A number that cannot be read stops the reading, as a stuck scanf would: every later
+// value keeps what it held.
+class lettore_token {
+public:
+    explicit lettore_token(std::FILE* f) : f_(f) {}
+
+    bool valido() const { return valido_; }
+    bool danneggiato() const { return danneggiato_; }
+
+    // The next token into t (at most dimensione - 1 characters); false at the end of the file.
+    bool token(char* t, size_t dimensione)
+    {
+        if (!valido_)
+            return false;
+        int c;
+        do
+            c = std::getc(f_);
+        while (c != EOF && std::isspace(c));
+        if (c == EOF) {
+            valido_ = false;
+            return false;
+        }
+        size_t n = 0;
+        for (; c != EOF && !std::isspace(c); c = std::getc(f_))
+            if (n + 1 < dimensione)
+                t[n++] = static_cast<char>(c);
+        if (dimensione > 0)
+            t[n] = '\0';
+        return true;
+    }
+    void salta(int quanti = 1)
+    {
+        char t[64];
+        for (int i = 0; i < quanti; ++i)
+            token(t, sizeof t);
+    }
+
+    void intero(int32_t& v) { numero(v, 10); }
+    void esadecimale(uint32_t& v) { numero(v, 16); }
+    void reale(float& v)
+    {
+        char t[64];
+        if (!token(t, sizeof t))
+            return;
+        char* fine = nullptr;
+        float x = std::strtof(t, &fine);
+        if (fine == t)
+            return guasto();
+        v = x;
+    }
+
+private:
+    template <class T>
+    void numero(T& v, int base)
+    {
+        char t[64];
+        if (!token(t, sizeof t))
+            return;
+        char* fine = nullptr;
+        errno = 0;
+        long long x = std::strtoll(t, &fine, base);
+        if (fine == t || errno != 0)
+            return guasto();
+        if (base == 16)
+            v = static_cast<T>(static_cast<uint32_t>(x));
+        else if (x < INT32_MIN || x > INT32_MAX)
+            return guasto();
+        else
+            v = static_cast<T>(x);
+    }
+    void guasto()
+    {
+        valido_ = false;
+        danneggiato_ = true;
+    }
+
+    std::FILE* f_;
+    bool valido_ = true;
+    bool danneggiato_ = false;
+};
+
+// Reads a count and then that many values, storing at most massimo of them; the surplus is consumed and
+// dropped so the rest of the file still reads in step. A negative count reads nothing.
+template <class T, class F>
+int32_t leggi_serie(lettore_token& l, int32_t conteggio, T* valori, int32_t massimo, F leggi_uno)
+{
+    int32_t tenuti = 0;
+    for (int32_t i = 0; i < conteggio && l.valido(); ++i) {
+        T scarto{};
+        leggi_uno(i < massimo ? valori[i] : scarto);
+        if (i < massimo)
+            ++tenuti;
+    }
+    return tenuti;
+}
+
+bool inizia_per(const char* t, const char* prefisso)
+{
+    return std::strncmp(t, prefisso, std::strlen(prefisso)) == 0;
+}
+
+// Writes through a temporary file renamed over the old one: a failed write leaves the old file intact.
+template <class F>
+bool salva_config(const char* nome, F scrivi)
+{
+    char temporaneo[128], finale[128];
+    std::snprintf(temporaneo, sizeof temporaneo, "config/%s.tmp", nome);
+    std::snprintf(finale, sizeof finale, "config/%s", nome);
+    char nome_temporaneo[128];
+    std::snprintf(nome_temporaneo, sizeof nome_temporaneo, "%s.tmp", nome);
+    file* f = nullptr;
+    try {
+        f = apri_file_config(nome_temporaneo, file_scrittura);
+    } catch (...) {
+        return false;
+    }
+    bool ok = scrivi(f->flusso) && std::fflush(f->flusso) == 0 && !std::ferror(f->flusso);
+    rilascia(f);
+    if (ok)
+        ok = std::rename(temporaneo, finale) == 0;
+    if (!ok) {
+        LOG_QUV(2, finale, 0);
+        std::remove(temporaneo);
+    }
+    return ok;
+}
+
+// Opens a config file for reading; null (the path already logged) when it cannot.
+file* apri_lettura_config(const char* nome)
+{
+    try {
+        return apri_file_config(nome, file_lettura);
+    } catch (...) {
+        return nullptr;
+    }
+}
+}  // namespace
+
+bool opzioni::carica()
+{
+    file* f = apri_lettura_config("opzioni.config");
+    if (f == nullptr)
+        return false;
+    bool ok = leggi_opzioni(f->flusso);
+    rilascia(f);
+    return ok;
+}
+
+bool opzioni::salva()
+{
+    return salva_config("opzioni.config", [this](std::FILE* f) { return scrivi_opzioni(f); });
+}
+
+bool opzioni::leggi_opzioni(std::FILE* f)
+{
+    locale_c c;
+    lettore_token l(f);
+    char t[64];
+    if (!l.token(t, sizeof t) || !inizia_per(t, "CNFG")) {
+        LOG_QUV(2, "tipo file errato", 0);
+        return false;
+    }
+    l.salta(4);
+
+    auto intero = [&l](int32_t& v) { l.intero(v); };
+    auto reale = [&l](float& v) { l.reale(v); };
+
+    int32_t conteggio = 0;
+    l.salta();
+    l.intero(conteggio);
+    if (l.valido()) {
+        numero_modi = leggi_serie(l, conteggio, larghezze_modo, massimo_modi, intero);
+        leggi_serie(l, conteggio, altezze_modo, massimo_modi, intero);
+    }
+
+    l.salta();
+    for (int32_t* v : {&modo_corrente, &bit_colore, &bit_profondita, &campioni_multisample, &riservati_video[0],
+                       &riservati_video[1], &limite_texture})
+        l.intero(*v);
+    l.reale(anisotropia);
+    l.intero(effetto_postprocessing);
+    l.intero(flag_video);
+
+    l.salta();
+    l.intero(passate_render);
+    l.intero(qualita_ombre);
+    l.intero(qualita_riflessi);
+    l.reale(fattore_lod);
+
+    l.salta();
+    for (float* v : {&suono_piattaforma, &volume_posizionale, &volume_menu, &volume_gara, &volume_musica})
+        l.reale(*v);
+
+    l.salta();
+    conteggio = 0;
+    l.intero(conteggio);
+    if (l.valido())
+        leggi_serie(l, conteggio, tasti, numero_tasti, intero);
+    l.intero(modo_controllo);
+    l.intero(numero_assi);
+
+    l.salta(2);  // COMMANDS: and its count, always four records
+    for (comando_asse& k : comandi) {
+        for (float& r : k.risposta)
+            reale(r);
+        l.intero(k.asse.minimo);
+        l.intero(k.asse.massimo);
+        l.reale(k.asse.fattore);
+        l.intero(k.asse.invertito);
+        l.intero(k.asse.asse);
+    }
+    l.reale(guadagno_forza);
+    l.reale(forma_forza);
+    l.reale(filtro_forza);
+    l.intero(ritardo_forza);
+    l.intero(anticipo_sterzo);
+    l.reale(angolo_sterzo);
+
+    l.salta();
+    l.token(nome_giocatore, sizeof nome_giocatore);
+    l.intero(piloti_ia_rete);
+    l.intero(giocatori_max);
+    l.intero(password_posti);
+    l.esadecimale(codice_rete);
+    for (int32_t* v : {&scelta_rete, &auto_dietro, &auto_davanti, &riservato_rete})
+        l.intero(*v);
+
+    l.salta();
+    l.intero(flag_simulazione);
+    l.intero(opzione_simulazione);
+
+    // Older files have no FEEDBACK line: then this token is already the GAME key word.
+    if (l.token(t, sizeof t) && inizia_per(t, "FEED")) {
+        for (float* v : {&larghezza_schermo_m, &distanza_osservatore, &separazione_stereo, &fattore_vista,
+                         &angolo_altoparlante_sx, &distanza_altoparlante_sx, &angolo_altoparlante_dx,
+                         &distanza_altoparlante_dx, &fattori_feedback[0], &fattori_feedback[1]})
+            l.reale(*v);
+        l.salta();
+    }
+    l.intero(piloti_ia);
+    l.intero(scegli_posto);
+    l.intero(posto_partenza);
+    for (float* v : {&lunghezza_prove, &lunghezza_qualifica, &lunghezza_gara, &forza_ia})
+        l.reale(*v);
+
+    // Tuning lines: a key word and its values. Past the first two, a word that does not match exactly
+    // gives the value its fall-back.
+    auto riga = [&l, &t](const char* chiave, int32_t& v, int32_t ripiego) {
+        if (!l.token(t, sizeof t))
+            return false;
+        l.intero(v);
+        if (chiave != nullptr && std::strcmp(t, chiave) != 0)
+            v = ripiego;
+        return true;
+    };
+    riga(nullptr, replaymemhack, 0);
+    riga(nullptr, skyboxhack, 0);
+    riga("NOAUTOCALIBRATIONHACK", noautocalibrationhack, 0);
+    riga("FBOSTENCILHACK", fbostencilhack, -1);
+    riga("DELAYSWAPHACK", delayswaphack, 1);
+    if (riga("RUNINWINDOWHACK", runinwindowhack, 0) && runinwindowhack != 0)
+        for (int32_t& v : finestra)
+            l.intero(v);
+    if (l.token(t, sizeof t)) {
+        for (float& v : shadowoffsetshack)
+            l.reale(v);
+        if (std::strcmp(t, "SHADOWOFFSETSHACK") != 0) {
+            shadowoffsetshack[0] = 0.8f;
+            shadowoffsetshack[1] = 1.0f;
+            shadowoffsetshack[2] = shadowoffsetshack[3] = 0.0f;
+        }
+    }
+    riga("EXTRAHACKFLAG", extrahackflag, 0);
+
+    if (l.danneggiato())
+        LOG_QUV(1, "config/opzioni.config: valore non leggibile, il resto resta invariato", 0);
+    return true;
+}
+
+bool opzioni::scrivi_opzioni(std::FILE* f) const
+{
+    locale_c c;
+    int32_t modi = numero_modi < 0 ? 0 : (numero_modi > massimo_modi ? massimo_modi : numero_modi);
+    bool ok = true;
+    auto scrivi = [f, &ok](const char* formato, auto... valori) {
+        if (std::fprintf(f, formato, valori...) < 0)
+            ok = false;
+    };
+    scrivi("CNFG\n\n");
+    scrivi("CONFIG: QUV3OPTIONS\n");
+    scrivi("VERSIONE: 1.0\n\n");
+    scrivi("RESOLUTIONS: %d\n", modi);
+    for (int i = 0; i < modi; ++i)
+        scrivi("\t%d ", larghezze_modo[i]);
+    scrivi("\n");
+    for (int i = 0; i < modi; ++i)
+        scrivi("\t%d ", altezze_modo[i]);
+    scrivi("\n");
+    scrivi("SCREENMODES:\n");
+    scrivi("%d\n%d %d\n", modo_corrente, bit_colore, bit_profondita);
+    scrivi("%d %d\n%d\n", campioni_multisample, riservati_video[0], riservati_video[1]);
+    scrivi("%d %1.2f\n", limite_texture, static_cast<double>(anisotropia));
+    scrivi("%d %d\n\n", effetto_postprocessing, flag_video);
+    scrivi("Kr8:\n%d\n%d %d\n%1.2f\n\n", passate_render, qualita_ombre, qualita_riflessi,
+           static_cast<double>(fattore_lod));
+    scrivi("SOUND:\n%1.2f %1.2f %1.2f %1.2f %1.2f\n\n", static_cast<double>(suono_piattaforma),
+           static_cast<double>(volume_posizionale), static_cast<double>(volume_menu),
+           static_cast<double>(volume_gara), static_cast<double>(volume_musica));
+    scrivi("INPUT: %d\n", numero_tasti);
+    for (codice_tasto k : tasti)
+        scrivi(" %d", k);
+    scrivi("\n%d\n%d\n", modo_controllo, numero_assi);
+    scrivi("COMMANDS: %d\n", numero_comandi);
+    for (const comando_asse& k : comandi) {
+        scrivi("  %1.3f %1.3f %1.3f\n", static_cast<double>(k.risposta[0]), static_cast<double>(k.risposta[1]),
+               static_cast<double>(k.risposta[2]));
+        scrivi(" %d %d %1.2f %d %d\n", k.asse.minimo, k.asse.massimo, static_cast<double>(k.asse.fattore),
+               k.asse.invertito, k.asse.asse);
+    }
+    scrivi("%1.2f %1.2f %1.5f %d\n", static_cast<double>(guadagno_forza), static_cast<double>(forma_forza),
+           static_cast<double>(filtro_forza), ritardo_forza);
+    scrivi("%d\n", anticipo_sterzo);
+    scrivi("%1.5f\n\n", static_cast<double>(angolo_sterzo));
+    scrivi("NETWORK:\n");
+    scrivi("%s\n", nome_giocatore);
+    scrivi("%d\n%d\n%d\n%x\n", piloti_ia_rete, giocatori_max, password_posti, codice_rete);
+    scrivi("%d %d %d %d\n\n", scelta_rete, auto_dietro, auto_davanti, riservato_rete);
+    scrivi("SIMULATION:\n%d %d\n\n", flag_simulazione, opzione_simulazione);
+    scrivi("FEEDBACK:\n");
+    scrivi("%1.3f %1.3f %1.3f %1.3f\n", static_cast<double>(larghezza_schermo_m),
+           static_cast<double>(distanza_osservatore), static_cast<double>(separazione_stereo),
+           static_cast<double>(fattore_vista));
+    scrivi("%1.3f %1.3f\n", static_cast<double>(angolo_altoparlante_sx), static_cast<double>(distanza_altoparlante_sx));
+    scrivi("%1.3f %1.3f\n", static_cast<double>(angolo_altoparlante_dx), static_cast<double>(distanza_altoparlante_dx));
+    scrivi("%1.2f %1.2f\n\n", static_cast<double>(fattori_feedback[0]), static_cast<double>(fattori_feedback[1]));
+    scrivi("GAME:\n");
+    scrivi("%d\n%d %d\n", piloti_ia, scegli_posto, posto_partenza);
+    scrivi("%1.2f %1.2f %1.2f %1.2f\n\n", static_cast<double>(lunghezza_prove),
+           static_cast<double>(lunghezza_qualifica), static_cast<double>(lunghezza_gara),
+           static_cast<double>(forza_ia));
+    scrivi("REPLAYMEMHACK %d\n", replaymemhack);
+    scrivi("SKYBOXHACK %d\n", skyboxhack);
+    scrivi("NOAUTOCALIBRATIONHACK %d\n", noautocalibrationhack);
+    scrivi("FBOSTENCILHACK %d\n", fbostencilhack);
+    scrivi("DELAYSWAPHACK %d\n", delayswaphack);
+    if (runinwindowhack != 0)
+        scrivi("RUNINWINDOWHACK 1 %d %d %d %d\n", finestra[0], finestra[1], finestra[2], finestra[3]);
+    else
+        scrivi("RUNINWINDOWHACK 0\n");
+    scrivi("SHADOWOFFSETSHACK %f %f %f %f\n", static_cast<double>(shadowoffsetshack[0]),
+           static_cast<double>(shadowoffsetshack[1]), static_cast<double>(shadowoffsetshack[2]),
+           static_cast<double>(shadowoffsetshack[3]));
+    scrivi("EXTRAHACKFLAG %d\n", extrahackflag);
+    return ok;
+}
+
+bool opzioni::carica_serie_evento()
+{
+    file* f = apri_lettura_config("serie_evento.config");
+    if (f == nullptr)
+        return false;
+    lettore_token l(f->flusso);
+    char t[64];
+    bool ok = l.token(t, sizeof t) && inizia_per(t, "CNFG");
+    if (!ok) {
+        LOG_QUV(2, "tipo file errato", 0);
+    } else {
+        l.salta(5);
+        ok = l.token(serie_corrente, sizeof serie_corrente);
+        l.salta();
+        ok = ok && l.token(evento_corrente, sizeof evento_corrente);
+    }
+    rilascia(f);
+    return ok;
+}
+
+bool opzioni::salva_serie_evento()
+{
+    return salva_config("serie_evento.config", [this](std::FILE* f) {
+        return std::fprintf(f, "CNFG\n\nCONFIG: SERIE_EVENTO\nVERSIONE: 1.0\n\nSERIECORRENTE:  %s\nEVENTOCORRENTE: %s\n",
+                            serie_corrente, evento_corrente) >= 0;
+    });
 }

@@ -1,0 +1,244 @@
+#include "KPN_Interno.h"
+
+#include <cstring>
+
+namespace {
+
+void copia_nome(char* destinazione, const unsigned char* sorgente) {
+    // The field is NUL-terminated within 31 characters only by convention: never read past it.
+    std::memcpy(destinazione, sorgente, kpn_lunghezza_nome - 1);
+    destinazione[kpn_lunghezza_nome - 1] = 0;
+}
+
+void copia_testo(char* destinazione, const char* sorgente) {
+    std::strncpy(destinazione, sorgente ? sorgente : "", kpn_lunghezza_nome - 1);
+    destinazione[kpn_lunghezza_nome - 1] = 0;
+}
+
+bool ha_bit(const uint32_t* maschera, uint16_t mittente) {
+    const int b = mittente % kpn_massimo_giocatori;
+    return (maschera[b / 32] >> (b % 32)) & 1u;
+}
+
+} // namespace
+
+server_kpn::~server_kpn() { chiudi(); }
+
+errore_kpn server_kpn::apri(int porta, int massimo, const char* nome, const char* password, int dimensione_pacchetto) {
+    copia_testo(nome_, nome);
+    copia_testo(password_, password);
+    dimensione_ = dimensione_pacchetto;
+    massimo_ = massimo < kpn_massimo_giocatori ? massimo : kpn_massimo_giocatori;
+    errore_kpn r = kpn_socket_tcp(porta, true, &socket_[kpn_slot_ascolto]);
+    if (r != 0) return r;
+    r = kpn_socket_udp(porta, &socket_[kpn_slot_udp]);
+    if (r != 0) return r;
+    flussi_[kpn_slot_udp] = new buffer_flusso_kpn;
+    ricezione_ = kpn_alloca_pacchetto(dimensione_);
+    invio_ = kpn_alloca_pacchetto(dimensione_);
+    if (!flussi_[kpn_slot_udp]->alloca_buffer(dimensione_) || !ricezione_ || !invio_) return kpn_errore_allocazione;
+    return 0;
+}
+
+void server_kpn::chiudi() {
+    for (int s = 0; s < kpn_numero_slot; ++s) {
+        kpn_chiudi_socket(socket_[s]);
+        socket_[s] = nullptr;
+        delete flussi_[s];
+        flussi_[s] = nullptr;
+    }
+    {
+        std::lock_guard<std::mutex> blocco(mutex_);
+        tabella_.numero = 0;
+    }
+    kpn_libera_pacchetto(ricezione_);
+    kpn_libera_pacchetto(invio_);
+    ricezione_ = invio_ = nullptr;
+}
+
+void server_kpn::servi(int timeout_ms) {
+    if (!socket_[kpn_slot_ascolto] || !socket_[kpn_slot_udp]) return;
+    kpn_attendi_lettura(socket_, tabella_.numero + kpn_slot_primo, timeout_ms);
+
+    // From the last entry down: dropping a connection moves the last one into its place.
+    for (int i = tabella_.numero - 1; i >= 0; --i) {
+        socket_kpn* s = socket_[kpn_slot_primo + i];
+        buffer_flusso_kpn* f = flussi_[kpn_slot_primo + i];
+        while (f->completo() || s->leggibile()) {
+            const int r = f->ricevi(s, nullptr, ricezione_, dimensione_);
+            if (r == kpn_errore_chiusa) {
+                rimuovi_connessione(i);
+                break;
+            }
+            if (r != 1) break;
+            const giocatore_kpn& g = tabella_.giocatori[i];
+            if (g.stato == 1) {
+                inoltra_tcp(i, ricezione_);
+            } else if (g.stato == 0 && saluto_valido(ricezione_)) {
+                ammetti(i, ricezione_);
+            } else {
+                rimuovi_connessione(i);
+                break;
+            }
+        }
+    }
+
+    socket_kpn* udp = socket_[kpn_slot_udp];
+    buffer_flusso_kpn* fu = flussi_[kpn_slot_udp];
+    while (fu->completo() || udp->leggibile()) {
+        if (fu->ricevi(nullptr, udp, ricezione_, dimensione_) != 1) break;
+        inoltra_udp(ricezione_);
+    }
+
+    if (socket_[kpn_slot_ascolto]->leggibile()) accetta_connessione();
+}
+
+bool server_kpn::id_usato(int id) const {
+    for (int i = 0; i < tabella_.numero; ++i)
+        if (tabella_.giocatori[i].id == id) return true;
+    return false;
+}
+
+errore_kpn server_kpn::accetta_connessione() {
+    socket_kpn* nuovo = nullptr;
+    const errore_kpn r = kpn_accetta(socket_[kpn_slot_ascolto], &nuovo);
+    if (r != 0) return r;
+    if (tabella_.numero >= massimo_) {
+        kpn_chiudi_socket(nuovo);
+        return kpn_errore_pieno;
+    }
+    auto* flusso = new buffer_flusso_kpn;
+    if (!flusso->alloca_buffer(dimensione_)) {
+        delete flusso;
+        kpn_chiudi_socket(nuovo);
+        return kpn_errore_allocazione;
+    }
+    // The highest id from count + 1 down that nobody uses: the host's own client, first, gets 1.
+    int id = tabella_.numero + 1;
+    while (id > 1 && id_usato(id)) --id;
+
+    const int i = tabella_.numero;
+    socket_[kpn_slot_primo + i] = nuovo;
+    flussi_[kpn_slot_primo + i] = flusso;
+    giocatore_kpn g{};
+    std::strcpy(g.nome, "in_attesa");
+    g.id = static_cast<uint16_t>(id);
+    g.stato = 0;
+    std::lock_guard<std::mutex> blocco(mutex_);
+    tabella_.giocatori[i] = g;
+    tabella_.numero = i + 1;
+    return 0;
+}
+
+bool server_kpn::saluto_valido(const pacchetto_kpn* p) const {
+    if (p->tipo != kpn_saluto || p->destinazione != kpn_id_server || p->lunghezza != kpn_lunghezza_saluto) return false;
+    const char* password = reinterpret_cast<const char*>(kpn_corpo(p) + 36);
+    return std::strncmp(password, password_, kpn_lunghezza_nome) == 0;
+}
+
+void server_kpn::invia_controllo(int i, uint32_t tipo, uint16_t destinazione, int lunghezza) {
+    invio_->tipo = tipo;
+    invio_->mittente = kpn_id_server;
+    invio_->destinazione = destinazione;
+    kpn_invia_pacchetto(socket_[kpn_slot_primo + i], nullptr, invio_, lunghezza);
+}
+
+void server_kpn::ammetti(int i, const pacchetto_kpn* saluto) {
+    giocatore_kpn& nuovo = tabella_.giocatori[i];
+    if (nuovo.stato != 0) return;
+    copia_nome(nuovo.nome, kpn_corpo(saluto) + 4);
+
+    invia_controllo(i, kpn_benvenuto, nuovo.id, kpn_lunghezza_intestazione);
+    nuovo.stato = 1;
+
+    unsigned char* corpo = kpn_corpo(invio_);
+    std::memset(corpo, 0, kpn_lunghezza_ingresso - kpn_lunghezza_intestazione);
+    std::memcpy(corpo, nuovo.nome, kpn_lunghezza_nome);
+    kpn_scrivi16(corpo + 32, nuovo.id);
+    for (int j = tabella_.numero - 1; j >= 0; --j) {
+        const giocatore_kpn& g = tabella_.giocatori[j];
+        if (g.stato == 1) invia_controllo(j, kpn_ingresso, g.id, kpn_lunghezza_ingresso);
+    }
+    for (int j = tabella_.numero - 1; j >= 0; --j) {
+        const giocatore_kpn& g = tabella_.giocatori[j];
+        if (j == i || g.stato != 1) continue;
+        std::memset(corpo, 0, kpn_lunghezza_ingresso - kpn_lunghezza_intestazione);
+        std::memcpy(corpo, g.nome, kpn_lunghezza_nome);
+        kpn_scrivi16(corpo + 32, g.id);
+        invia_controllo(i, kpn_ingresso, nuovo.id, kpn_lunghezza_ingresso);
+    }
+}
+
+void server_kpn::rimuovi_connessione(int i) {
+    giocatore_kpn& g = tabella_.giocatori[i];
+    if (g.stato == 1) {
+        g.stato = -1;
+        unsigned char* corpo = kpn_corpo(invio_);
+        std::memset(corpo, 0, kpn_lunghezza_uscita - kpn_lunghezza_intestazione);
+        kpn_scrivi16(corpo, g.id);
+        for (int j = tabella_.numero - 1; j >= 0; --j) {
+            const giocatore_kpn& altro = tabella_.giocatori[j];
+            if (altro.stato == 1) invia_controllo(j, kpn_uscita, altro.id, kpn_lunghezza_uscita);
+        }
+    } else if (g.stato == 0) {
+        invia_controllo(i, kpn_rifiuto, g.id, kpn_lunghezza_intestazione);
+    }
+    kpn_chiudi_socket(socket_[kpn_slot_primo + i]);
+    delete flussi_[kpn_slot_primo + i];
+
+    const int ultimo = tabella_.numero - 1;
+    socket_[kpn_slot_primo + i] = socket_[kpn_slot_primo + ultimo];
+    flussi_[kpn_slot_primo + i] = flussi_[kpn_slot_primo + ultimo];
+    socket_[kpn_slot_primo + ultimo] = nullptr;
+    flussi_[kpn_slot_primo + ultimo] = nullptr;
+    std::lock_guard<std::mutex> blocco(mutex_);
+    tabella_.giocatori[i] = tabella_.giocatori[ultimo];
+    tabella_.numero = ultimo;
+}
+
+void server_kpn::inoltra_tcp(int a, pacchetto_kpn* p) {
+    if ((p->tipo & kpn_bit_controllo) || p->destinazione == kpn_id_server) return;
+    if (p->mittente != tabella_.giocatori[a].id) return;
+    for (int j = tabella_.numero - 1; j >= 0; --j) {
+        const giocatore_kpn& g = tabella_.giocatori[j];
+        if (j == a || g.stato != 1) continue;
+        if (p->destinazione == kpn_a_tutti || p->destinazione == g.id)
+            kpn_invia_pacchetto(socket_[kpn_slot_primo + j], nullptr, p, static_cast<int>(p->lunghezza));
+    }
+}
+
+void server_kpn::inoltra_udp(pacchetto_kpn* p) {
+    // The sender must be a joined player whose TCP peer has the datagram's address and port: on loopback
+    // every peer shares 127.0.0.1, and UDP is bound to the TCP port by design.
+    socket_kpn* udp = socket_[kpn_slot_udp];
+    bool trovato = false;
+    for (int a = 0; a < tabella_.numero && !trovato; ++a) {
+        const giocatore_kpn& g = tabella_.giocatori[a];
+        trovato = g.stato == 1 && g.id == p->mittente &&
+                  kpn_stesso_indirizzo(socket_[kpn_slot_primo + a]->indirizzo_remoto, udp->indirizzo_remoto);
+    }
+    if (!trovato) return;
+    const bool filtrato = (p->tipo & kpn_bit_filtrato) != 0;
+    std::lock_guard<std::mutex> blocco(mutex_);
+    for (int j = tabella_.numero - 1; j >= 0; --j) {
+        const giocatore_kpn& g = tabella_.giocatori[j];
+        if (g.stato != 1 || g.id == p->mittente) continue;
+        if (p->destinazione != kpn_a_tutti && p->destinazione != g.id) continue;
+        if (filtrato && p->mittente != kpn_id_server && !ha_bit(g.maschera, p->mittente)) continue;
+        kpn_invia_pacchetto(socket_[kpn_slot_primo + j], udp, p, static_cast<int>(p->lunghezza));
+    }
+}
+
+void server_kpn::imposta_maschera(uint16_t id_giocatore, uint16_t mittente, bool attivo) {
+    std::lock_guard<std::mutex> blocco(mutex_);
+    for (int i = tabella_.numero - 1; i >= 0; --i) {
+        giocatore_kpn& g = tabella_.giocatori[i];
+        if (g.id != id_giocatore) continue;
+        const int b = mittente % kpn_massimo_giocatori;
+        if (attivo)
+            g.maschera[b / 32] |= 1u << (b % 32);
+        else
+            g.maschera[b / 32] &= ~(1u << (b % 32));
+        return;
+    }
+}

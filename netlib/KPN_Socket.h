@@ -1,0 +1,57 @@
+// Socket layer of the KPN library: a thin layer over IPv4 BSD sockets.
+//
+// Every socket stays blocking. Callers wait for readiness with kpn_attendi_lettura and then make exactly
+// one receive per readable socket, so no call blocks longer than its time-out except a send on a full
+// send buffer and a connect. A socket object is used by one thread only. Nothing here logs.
+#pragma once
+#include "KPN_Errori.h"
+
+#include <netinet/in.h>
+
+struct socket_kpn {
+    int descrittore = -1;              // -1 when none
+    sockaddr_in indirizzo_locale{};
+    sockaddr_in indirizzo_remoto{};    // TCP: the connected peer; UDP: the source of the last datagram
+    bool in_ascolto = false;
+    bool connesso = false;
+    bool datagramma = false;
+    bool pronto = false;               // set only by kpn_attendi_lettura, cleared by every receive
+
+    bool leggibile() const { return pronto; }
+};
+
+// Library start-up and shut-down: nothing to do on Linux.
+bool kpn_inizializza();
+void kpn_chiudi();
+
+// A TCP socket with address reuse. Listening: bound to any address on the port (a negative port skips the
+// bind), backlog 20. Otherwise: no Nagle delay, bound to the port when it is not negative.
+errore_kpn kpn_socket_tcp(int porta, bool in_ascolto, socket_kpn** risultato);
+// A UDP socket bound to any address on the port when it is not negative. No address reuse: a second
+// socket on a port already taken fails with kpn_errore_bind instead of silently losing datagrams.
+errore_kpn kpn_socket_udp(int porta, socket_kpn** risultato);
+errore_kpn kpn_accetta(socket_kpn* ascolto, socket_kpn** risultato);
+errore_kpn kpn_connetti(socket_kpn* s, const char* host, int porta);
+// Resets the connection (linger 0), closes and frees the socket; nothing for none.
+void kpn_chiudi_socket(socket_kpn* s);
+
+// Sends until n bytes are out; the first negative result is returned as it came; 0 for n <= 0.
+int kpn_invia_tutto(socket_kpn* s, const void* dati, int n);
+// One receive of at most n bytes: bytes read, 0 when the peer closed (a reset counts as closed), negative
+// on error.
+int kpn_ricevi_blocco(socket_kpn* s, void* dati, int n);
+// Sends n bytes as one datagram to the peer address of the connected TCP socket (same address and port).
+int kpn_invia_datagramma(socket_kpn* udp, const void* dati, int n, socket_kpn* tcp);
+// One datagram of at most n bytes; its source becomes the socket's peer address.
+int kpn_ricevi_datagramma(socket_kpn* udp, void* dati, int n);
+
+// Waits until one of the sockets can be read or the time-out has passed and sets their readable flags.
+// Null entries are skipped. Returns the number of readable sockets, 0 for none, negative on error.
+int kpn_attendi_lettura(socket_kpn* const* socket, int numero, int timeout_ms);
+int kpn_attendi_scrittura(socket_kpn* const* socket, int numero, int timeout_ms);
+errore_kpn kpn_non_bloccante(socket_kpn* s, bool attivo);
+
+// The local port of a socket after its bind or connect (host order), 0 when it has none.
+int kpn_porta_locale(const socket_kpn* s);
+// Whether two socket addresses name the same IPv4 address and port.
+bool kpn_stesso_indirizzo(const sockaddr_in& a, const sockaddr_in& b);

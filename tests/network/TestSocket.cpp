@@ -1,0 +1,128 @@
+// The socket layer on 127.0.0.1.
+#include "AiutoRete.h"
+#include "KPN_Socket.h"
+
+#include <gtest/gtest.h>
+
+using namespace aiuto_rete;
+
+namespace {
+
+// A listener, a connected client and the accepted server side.
+struct connessione {
+    socket_kpn* ascolto = nullptr;
+    socket_kpn* client = nullptr;
+    socket_kpn* server = nullptr;
+    int porta_server = 0;
+    int porta_client = 0;
+    connessione() {
+        const auto p = porte_libere(2);
+        porta_server = p[0];
+        porta_client = p[1];
+        EXPECT_EQ(kpn_socket_tcp(porta_server, true, &ascolto), 0);
+        EXPECT_EQ(kpn_socket_tcp(porta_client, false, &client), 0);
+        EXPECT_EQ(kpn_connetti(client, "127.0.0.1", porta_server), 0);
+        EXPECT_EQ(kpn_accetta(ascolto, &server), 0);
+    }
+    ~connessione() {
+        kpn_chiudi_socket(client);
+        kpn_chiudi_socket(server);
+        kpn_chiudi_socket(ascolto);
+    }
+};
+
+} // namespace
+
+TEST(Socket, IndirizziEFlagDellaConnessione) {
+    connessione c;
+    ASSERT_NE(c.server, nullptr);
+    EXPECT_TRUE(c.client->connesso);
+    EXPECT_TRUE(c.server->connesso);
+    EXPECT_EQ(ntohs(c.client->indirizzo_locale.sin_port), c.porta_client);
+    EXPECT_EQ(ntohs(c.client->indirizzo_remoto.sin_port), c.porta_server);
+    EXPECT_EQ(ntohs(c.server->indirizzo_remoto.sin_port), c.porta_client);
+    EXPECT_EQ(kpn_invia_tutto(c.client, "ciao", 4), 4);
+    socket_kpn* lista[] = {c.server};
+    EXPECT_EQ(kpn_attendi_lettura(lista, 1, 1000), 1);
+    EXPECT_TRUE(c.server->leggibile());
+    char b[8];
+    EXPECT_EQ(kpn_ricevi_blocco(c.server, b, sizeof b), 4);
+    EXPECT_FALSE(c.server->leggibile());
+    EXPECT_EQ(kpn_invia_tutto(c.client, b, 0), 0);
+}
+
+TEST(Socket, ChiusuraResettaSubitoAncheConDatiNonInviati) {
+    connessione c;
+    std::vector<char> molti(1 << 20, 'x');
+    // Fill the pipe without reading, then close: the peer sees the end at once, not a drain.
+    std::thread scrittore([&] { kpn_invia_tutto(c.client, molti.data(), static_cast<int>(molti.size())); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    kpn_chiudi_socket(c.server);
+    c.server = nullptr;
+    scrittore.join();   // the reset wakes the blocked sender
+    socket_kpn* lista[] = {c.client};
+    EXPECT_EQ(kpn_attendi_lettura(lista, 1, 1000), 1);
+    char b[16];
+    EXPECT_EQ(kpn_ricevi_blocco(c.client, b, sizeof b), 0);   // a reset reads as "peer closed"
+}
+
+TEST(Socket, AttesaRispettaIlTimeout) {
+    connessione c;
+    socket_kpn* lista[] = {c.client, nullptr, c.server};
+    auto t = orologio::now();
+    EXPECT_EQ(kpn_attendi_lettura(lista, 3, 0), 0);
+    EXPECT_LT(ms_da(t), 50);
+    t = orologio::now();
+    EXPECT_EQ(kpn_attendi_lettura(lista, 3, 300), 0);
+    EXPECT_GE(ms_da(t), 280);
+    EXPECT_LT(ms_da(t), 1000);
+}
+
+TEST(Socket, DatagrammaVaAllaPortaDelPeerTcp) {
+    connessione c;
+    socket_kpn* udp_client = nullptr;
+    socket_kpn* udp_server = nullptr;
+    ASSERT_EQ(kpn_socket_udp(c.porta_client, &udp_client), 0);
+    ASSERT_EQ(kpn_socket_udp(c.porta_server, &udp_server), 0);
+    EXPECT_EQ(kpn_invia_datagramma(udp_server, "dg", 2, c.server), 2);
+    socket_kpn* lista[] = {udp_client};
+    ASSERT_EQ(kpn_attendi_lettura(lista, 1, 1000), 1);
+    char b[8];
+    EXPECT_EQ(kpn_ricevi_datagramma(udp_client, b, sizeof b), 2);
+    EXPECT_EQ(ntohs(udp_client->indirizzo_remoto.sin_port), c.porta_server);
+    // Without address reuse a second UDP socket on a taken port fails instead of stealing datagrams.
+    socket_kpn* doppio = nullptr;
+    EXPECT_EQ(kpn_socket_udp(c.porta_client, &doppio), kpn_errore_bind);
+    EXPECT_EQ(doppio, nullptr);
+    kpn_chiudi_socket(udp_client);
+    kpn_chiudi_socket(udp_server);
+}
+
+TEST(Socket, OperazioniSuSocketDelTipoSbagliato) {
+    connessione c;
+    socket_kpn* udp = nullptr;
+    ASSERT_EQ(kpn_socket_udp(-1, &udp), 0);
+    socket_kpn* nuovo = nullptr;
+    char b[4] = {};
+    EXPECT_EQ(kpn_invia_tutto(udp, b, 4), kpn_errore_tipo_socket);
+    EXPECT_EQ(kpn_invia_tutto(nullptr, b, 4), kpn_errore_tipo_socket);
+    EXPECT_EQ(kpn_ricevi_blocco(c.ascolto, b, 4), kpn_errore_tipo_socket);
+    EXPECT_EQ(kpn_ricevi_datagramma(c.client, b, 4), kpn_errore_tipo_socket);
+    EXPECT_EQ(kpn_invia_datagramma(c.client, b, 4, c.server), kpn_errore_tipo_socket);
+    EXPECT_EQ(kpn_invia_datagramma(udp, b, 4, c.ascolto), kpn_errore_tipo_socket);
+    EXPECT_EQ(kpn_accetta(c.client, &nuovo), kpn_errore_tipo_socket);
+    EXPECT_EQ(kpn_connetti(c.client, "127.0.0.1", c.porta_server), kpn_errore_tipo_socket);
+    EXPECT_EQ(kpn_connetti(udp, "127.0.0.1", c.porta_server), kpn_errore_tipo_socket);
+    kpn_chiudi_socket(udp);
+}
+
+TEST(Socket, ConnessioneRifiutataENomeIrrisolvibile) {
+    const int porta = porta_libera();
+    socket_kpn* s = nullptr;
+    ASSERT_EQ(kpn_socket_tcp(-1, false, &s), 0);
+    EXPECT_EQ(kpn_connetti(s, "127.0.0.1", porta), kpn_errore_connessione);
+    kpn_chiudi_socket(s);
+    ASSERT_EQ(kpn_socket_tcp(-1, false, &s), 0);
+    EXPECT_EQ(kpn_connetti(s, "", porta), kpn_errore_risoluzione);
+    kpn_chiudi_socket(s);
+}

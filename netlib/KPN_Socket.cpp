@@ -188,6 +188,8 @@ int kpn_invia_tutto(socket_kpn* s, const void* dati, int n) {
         ssize_t r = send(s->descrittore, p + inviati, static_cast<size_t>(n - inviati), MSG_NOSIGNAL);
         if (r < 0) {
             if (errno == EINTR) continue;
+            // A peer that closed with linger 0 reset the connection before or during the send.
+            if (errno == ECONNRESET || errno == EPIPE) return kpn_errore_chiusa;
             return static_cast<int>(r);
         }
         inviati += static_cast<int>(r);

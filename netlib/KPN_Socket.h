@@ -35,7 +35,8 @@ errore_kpn kpn_connetti(socket_kpn* s, const char* host, int porta);
 // Resets the connection (linger 0), closes and frees the socket; nothing for none.
 void kpn_chiudi_socket(socket_kpn* s);
 
-// Sends until n bytes are out; the first negative result is returned as it came; 0 for n <= 0.
+// Sends until n bytes are out; 0 for n <= 0. A connection the peer closed or reset gives
+// kpn_errore_chiusa; any other failure the call's own negative result.
 int kpn_invia_tutto(socket_kpn* s, const void* dati, int n);
 // One receive of at most n bytes: bytes read, 0 when the peer closed (a reset counts as closed), negative
 // on error.

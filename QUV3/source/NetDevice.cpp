@@ -1,0 +1,338 @@
+#include "NetDevice.h"
+
+#include "KPN.h"
+#include "KQ_Log.h"
+
+#include <arpa/inet.h>
+#include <cstring>
+
+net_device dispositivo_rete;
+
+namespace {
+
+constexpr const char* sorgente = "QUV3/source/NetDevice";
+
+// Every line of the device is information (level 1), with the caller's line.
+#define registra(...) registra_riga(__LINE__, __VA_ARGS__)
+void registra_riga(int linea, const char* testo, int valore = 0) { scrivi_log(1, testo, valore, sorgente, linea); }
+
+constexpr int tentativi_creazione = 3;
+constexpr int massimo_client = 64;
+
+// Data of the one device.
+connessione_kpn* connessione = nullptr;   // null while networking is off
+pacchetto_kpn* pendente = nullptr;        // the pending message, in the handle's receive buffer
+bool pendente_convertito = false;         // its words are already in host order
+
+// The message being built and the copy that invia_copia sends, 16-byte header and 256 words each.
+uint32_t parole_uscita[dimensione_pacchetto_rete / 4];
+uint32_t parole_copia[dimensione_pacchetto_rete / 4];
+pacchetto_kpn* uscita() { return reinterpret_cast<pacchetto_kpn*>(parole_uscita); }
+pacchetto_kpn* copia() { return reinterpret_cast<pacchetto_kpn*>(parole_copia); }
+int32_t* parole_di(pacchetto_kpn* p) { return reinterpret_cast<int32_t*>(kpn_corpo(p)); }
+
+struct parametri_rete {
+    char nome_server[32] = "";
+    char password[32] = "";
+    char nome_giocatore[32] = "";
+    char indirizzo[128] = "127.0.0.1";
+    int porta = 20000;
+    int porta_locale = 20001;
+    int massimo = 8;
+} parametri;
+
+void copia_testo(char* destinazione, const char* testo, size_t dimensione) {
+    std::strncpy(destinazione, testo ? testo : "", dimensione - 1);
+    destinazione[dimensione - 1] = 0;
+}
+
+// Words of a received message: (length - 16) / 4, never more than the packet holds.
+int parole_ricevute(const pacchetto_kpn* p) {
+    if (p->lunghezza < uint32_t(kpn_lunghezza_intestazione)) return 0;
+    const uint32_t n = (p->lunghezza - kpn_lunghezza_intestazione) / 4;
+    return n > uint32_t(parole_messaggio_rete) ? parole_messaggio_rete : static_cast<int>(n);
+}
+
+} // namespace
+
+net_device::net_device()
+    : gestori("Gestori"), errore(false), codice_errore(codice_errore_rete), modo(0), avviato(false) {
+    tipo = tipo_registratore_rete;
+    codice_errore = 0;
+}
+
+net_device::~net_device() {
+    if (avviato) chiudi();
+    // The handler list releases every handler as it goes.
+}
+
+bool net_device::inizializza() {
+    registra("\nInit NetDevice");
+    if (!avviato) {
+        registra(" Init KPN");
+        if (!kpn_inizializza()) return false;
+        avviato = true;
+    }
+    disattiva();
+    registra(" NetDevice = OK");
+    return true;
+}
+
+void net_device::chiudi() {
+    registra("\nDist NetDevice");
+    kpn_distruggi(connessione);
+    connessione = nullptr;
+    pendente = nullptr;
+    dimensione = 0;
+    posizione = 0;
+    kpn_chiudi();
+    avviato = false;
+    registra(" NetDevice = OFF");
+}
+
+void net_device::chiudi_se_attivo() {
+    if (avviato) chiudi();
+}
+
+void net_device::imposta_parametri(const char* nome_server, const char* password, int massimo, const char* nome_giocatore,
+                                   const char* indirizzo_server, int porta, int porta_locale) {
+    copia_testo(parametri.nome_server, nome_server, sizeof parametri.nome_server);
+    copia_testo(parametri.password, password, sizeof parametri.password);
+    copia_testo(parametri.nome_giocatore, nome_giocatore, sizeof parametri.nome_giocatore);
+    copia_testo(parametri.indirizzo, indirizzo_server, sizeof parametri.indirizzo);
+    parametri.porta = porta;
+    parametri.porta_locale = porta_locale;
+    parametri.massimo = massimo < 1 ? 1 : (massimo > massimo_client ? massimo_client : massimo);
+}
+
+bool net_device::crea_server() {
+    registra("Creazione Server");
+    kpn_distruggi(connessione);
+    connessione = nullptr;
+    pendente = nullptr;
+    for (int t = 0; t < tentativi_creazione; ++t) {
+        const errore_kpn r = kpn_crea_server(parametri.porta, parametri.massimo, parametri.nome_server, parametri.password,
+                                             parametri.porta_locale, parametri.nome_giocatore, dimensione_pacchetto_rete,
+                                             &connessione);
+        if (r == 0) break;
+        codice_errore = r;
+        registra("Tentativo di creare server fallito con", r);
+    }
+    if (!connessione) return false;
+    // The host receives every filtered packet.
+    for (int s = 0; s <= 64; ++s) kpn_imposta_maschera(connessione, 1, static_cast<uint16_t>(s), true);
+    errore = false;
+    codice_errore = 0;
+    modo = modo_rete_server;
+    smista_messaggi();
+    registra("Server ON");
+    return true;
+}
+
+bool net_device::crea_client() {
+    registra("Creazione Client");
+    kpn_distruggi(connessione);
+    connessione = nullptr;
+    pendente = nullptr;
+    for (int t = 0; t < tentativi_creazione; ++t) {
+        const errore_kpn r = kpn_crea_client(parametri.indirizzo, parametri.porta, parametri.password, parametri.porta_locale,
+                                             parametri.nome_giocatore, 0, dimensione_pacchetto_rete, &connessione);
+        if (r == 0) break;
+        codice_errore = r;
+        registra("Tentativo di creare client fallito con", r);
+    }
+    if (!connessione) return false;
+    errore = false;
+    codice_errore = 0;
+    modo = modo_rete_client;
+    smista_messaggi();
+    registra("Client ON");
+    return true;
+}
+
+void net_device::disattiva() {
+    kpn_distruggi(connessione);
+    connessione = nullptr;
+    pendente = nullptr;
+    dimensione = 0;
+    posizione = 0;
+    registra("Networking OFF");
+    errore = false;
+    codice_errore = 0;
+    modo = modo_rete_locale;
+}
+
+bool net_device::aggiorna() { return connessione ? smista_messaggi() : true; }
+
+bool net_device::smista_messaggi() {
+    if (!connessione) return !errore;
+    for (;;) {
+        if (!pendente) {
+            pacchetto_kpn* p = nullptr;
+            const int r = kpn_ricevi(connessione, 0, &p);
+            if (r < 0) {
+                codice_errore = r;
+                errore = true;
+            } else if (r == 1) {
+                pendente = p;
+                pendente_convertito = false;
+            }
+            if (!pendente) break;
+        }
+        gestore_rete* scelto = nullptr;
+        for (gestore_rete* g : gestori) {
+            if (g->accetta_messaggio(static_cast<int>(pendente->tipo))) {
+                scelto = g;
+                break;
+            }
+        }
+        if (!scelto) break;   // stays pending for the game
+        try {
+            scelto->gestisci_messaggio();
+        } catch (...) {
+            // A malformed message: drop it, so that the next dispatch does not offer it again.
+            fine_lettura();
+            throw;
+        }
+        if (errore || pendente) break;   // a handler that kept the message ends the dispatch
+    }
+    return !errore;
+}
+
+int net_device::tipo_ricevuto() const { return connessione && pendente ? static_cast<int>(pendente->tipo) : 0; }
+
+int net_device::mittente_ricevuto() const { return pendente ? pendente->mittente : -1; }
+
+void net_device::inizia_lettura() {
+    posizione = 0;
+    if (!connessione || !pendente) {
+        buffer_lettura = nullptr;
+        dimensione = 0;
+        return;
+    }
+    buffer_lettura = parole_di(pendente);
+    dimensione = parole_ricevute(pendente);
+    // Converted once: a message opened a second time reads the same words again.
+    if (!pendente_convertito) {
+        for (int i = 0; i < dimensione; ++i)
+            buffer_lettura[i] = static_cast<int32_t>(ntohl(static_cast<uint32_t>(buffer_lettura[i])));
+        pendente_convertito = true;
+    }
+}
+
+void net_device::fine_lettura() {
+    if (!connessione || !pendente) return;
+    kpn_rilascia(connessione);
+    dimensione = 0;
+    posizione = 0;
+    pendente = nullptr;
+}
+
+bool net_device::scarta_e_ricevi() {
+    inizia_lettura();
+    fine_lettura();
+    return connessione ? smista_messaggi() : true;
+}
+
+bool net_device::scarta_pendenti() {
+    while (connessione && pendente && pendente->tipo > 0) {
+        if (!scarta_e_ricevi()) return false;
+    }
+    return true;
+}
+
+void net_device::inizia_scrittura() {
+    buffer_scrittura = parole_di(uscita());
+    capacita = parole_messaggio_rete;
+    numero = 0;
+}
+
+bool net_device::invia(int tipo_messaggio, int destinazione, int modo_invio) {
+    if (!connessione) return true;
+    pacchetto_kpn* p = uscita();
+    const int n = numero < 0 ? 0 : (numero > parole_messaggio_rete ? parole_messaggio_rete : numero);
+    p->tipo = static_cast<uint32_t>(tipo_messaggio);
+    p->destinazione = static_cast<uint16_t>(destinazione == -1 ? 1 : destinazione);
+    int32_t* parole = parole_di(p);
+    for (int i = 0; i < n; ++i) parole[i] = static_cast<int32_t>(htonl(static_cast<uint32_t>(parole[i])));
+    const int lunghezza = kpn_lunghezza_intestazione + 4 * n;
+    p->lunghezza = static_cast<uint32_t>(lunghezza);
+    const int r = kpn_invia(connessione, p, lunghezza, modo_invio == invio_affidabile, modo_invio == invio_filtrato);
+    if (r < 0 && modo_invio == invio_affidabile) {
+        codice_errore = r;
+        errore = true;
+    }
+    // The words are now big-endian: the message can be neither extended nor sent again.
+    capacita = 0;
+    return r > 0;
+}
+
+bool net_device::invia_copia(int tipo_messaggio, int destinazione, int modo_invio) {
+    if (!connessione) return true;
+    pacchetto_kpn* p = copia();
+    const int n = numero < 0 ? 0 : (numero > parole_messaggio_rete ? parole_messaggio_rete : numero);
+    p->tipo = static_cast<uint32_t>(tipo_messaggio);
+    p->destinazione = static_cast<uint16_t>(destinazione == -1 ? 1 : destinazione);
+    const int32_t* sorgente_parole = parole_di(uscita());
+    int32_t* parole = parole_di(p);
+    for (int i = 0; i < n; ++i) parole[i] = static_cast<int32_t>(htonl(static_cast<uint32_t>(sorgente_parole[i])));
+    const int lunghezza = kpn_lunghezza_intestazione + 4 * n;
+    p->lunghezza = static_cast<uint32_t>(lunghezza);
+    const int r = kpn_invia(connessione, p, lunghezza, modo_invio == invio_affidabile, modo_invio == invio_filtrato);
+    if (r < 0 && modo_invio == invio_affidabile) {
+        codice_errore = r;
+        errore = true;
+    }
+    return r > 0;
+}
+
+void net_device::imposta_maschera(int id_giocatore, int mittente, bool attivo) {
+    if (connessione)
+        kpn_imposta_maschera(connessione, static_cast<uint16_t>(id_giocatore), static_cast<uint16_t>(mittente), attivo);
+}
+
+int net_device::lunghezza_scrittura(int* liberi) const {
+    const int n = numero < 0 ? 0 : numero;
+    if (liberi) *liberi = 4 * (capacita > n ? capacita - n : 0);
+    return kpn_lunghezza_intestazione + 4 * n;
+}
+
+void net_device::copia_lettura_in_scrittura() {
+    for (int i = 0; i < dimensione; ++i) scrivi(buffer_lettura[i]);
+}
+
+int net_device::id_proprio() const { return connessione ? kpn_id_proprio(connessione) : 1; }
+
+int net_device::numero_giocatori() const { return connessione ? kpn_numero_giocatori(connessione) : 1; }
+
+const char* net_device::nome_locale() const { return parametri.nome_giocatore; }
+
+const char* net_device::nome_giocatore(int id) const {
+    if (id == -1) return "SERVER";
+    if (!connessione) return parametri.nome_giocatore;
+    for (int i = kpn_numero_giocatori(connessione) - 1; i >= 0; --i)
+        if (kpn_id_giocatore(connessione, i) == id) return kpn_nome_giocatore(connessione, i);
+    return "UNKNOWN";
+}
+
+bool net_device::giocatore_presente(int id) const {
+    if (id == -1 || id == 1) return true;
+    if (!connessione) return false;
+    for (int i = kpn_numero_giocatori(connessione) - 1; i >= 0; --i)
+        if (kpn_id_giocatore(connessione, i) == id) return true;
+    return false;
+}
+
+int net_device::id_giocatore(int i) const { return connessione ? kpn_id_giocatore(connessione, i) : 1; }
+
+const char* net_device::nome_giocatore_indice(int i) const {
+    return connessione ? kpn_nome_giocatore(connessione, i) : parametri.nome_giocatore;
+}
+
+void net_device::aggiungi_gestore(gestore_rete* g) {
+    if (g) gestori.aggiungi(g);
+}
+
+void net_device::rimuovi_gestore(gestore_rete* g) {
+    if (g) gestori.rimuovi(g);
+}

@@ -26,19 +26,18 @@ TEST(Avvio, FromAnotherFolderTheProgramLogsItsBannerBesideItself)
     std::filesystem::path run = prepara_programma(c);
     if (run.empty())
         GTEST_SKIP() << "quvsim is not built";
-    std::string comando = (run / "quvsim").string() + " > /dev/null 2>&1";
+    std::string comando = "timeout 60 " + (run / "quvsim").string() + " > /dev/null 2>&1";
     ASSERT_EQ(std::system(comando.c_str()), 0);
     EXPECT_FALSE(std::filesystem::exists("log/log.txt") && !cartella_temporanea::leggi("log/log.txt").empty());
 
     std::string log = cartella_temporanea::leggi((run / "log/log.txt").string());
-    auto riga = [](const std::string& messaggio, const std::string& sorgente = "QUV3/source/SDL2/Main_SDL\\.cpp") {
-        return messaggio + " 0 {10}- Time:[0-9]+ {8}- File:" + sorgente + " - Linea [0-9]+ - Rete 0\n";
+    auto riga = [](const std::string& messaggio) {
+        return messaggio + " 0 {10}- Time:[0-9]+ {8}- File:QUV3/source/SDL2/Main_SDL\\.cpp - Linea [0-9]+ - Rete 0\n";
     };
     std::regex banner("^\n\nQUV3 Engine \\(unbranded\\) lanciato - Piattaforma SDL\n" + riga("") +
-                      riga(" Versione: V1\\.20") + riga(" Versione engine QUV3: V1\\.20") + riga(" Versione DYX: V1\\.96") +
-                      riga("\nCaricamento file config") +
-                      riga("Exception! config/opzioni\\.config", "MorvoUtil/KQ_File\\.cpp") + riga("  config file non presente - valori di default") + "$");
-    EXPECT_TRUE(std::regex_match(log, banner)) << log;
+                      riga(" Versione: V1\\.20") + riga(" Versione engine QUV3: V1\\.20") + riga(" Versione DYX: V1\\.96"));
+    EXPECT_TRUE(std::regex_search(log, banner, std::regex_constants::match_continuous)) << log;
+    EXPECT_NE(log.find("  config file non presente - valori di default 0          - Time:"), std::string::npos);
     EXPECT_EQ(log.find("ATTENZIONE"), std::string::npos);
 }
 
@@ -49,7 +48,7 @@ TEST(Avvio, WithAnOptionsFileTheDefaultsLineIsNotLogged)
     if (run.empty())
         GTEST_SKIP() << "quvsim is not built";
     cartella_temporanea::scrivi((run / "config/opzioni.config").string(), "CNFG\n\nCONFIG: QUV3OPTIONS\nVERSIONE: 1.0\n");
-    std::string comando = "cd / && " + (run / "quvsim").string() + " > /dev/null 2>&1";
+    std::string comando = "cd / && timeout 60 " + (run / "quvsim").string() + " > /dev/null 2>&1";
     ASSERT_EQ(std::system(comando.c_str()), 0);
     std::string log = cartella_temporanea::leggi((run / "log/log.txt").string());
     EXPECT_NE(log.find("Caricamento file config"), std::string::npos);

@@ -1,0 +1,31 @@
+// Reading and writing the engine's text files: whitespace-separated words read scanf-style.
+//
+// A word or number that cannot be read (end of file, not a number) throws testo_lettura_fallita; each
+// loader catches at its boundary, releases what it built, logs its resource name at level 2 and throws
+// the name. A write that fails throws testo_scrittura_fallita the same way.
+#pragma once
+
+#include <cstdio>
+
+extern const char* const testo_lettura_fallita;
+extern const char* const testo_scrittura_fallita;
+
+constexpr int lunghezza_parola = 128;   // words are at most 127 characters
+
+void leggi_parola(std::FILE* f, char* parola);   // parola holds lunghezza_parola characters
+void salta_parole(std::FILE* f, int n);
+int leggi_intero(std::FILE* f);
+float leggi_reale(std::FILE* f);
+// A vertex float: a NaN is stored as 0.001.
+float leggi_reale_vertice(std::FILE* f);
+
+// Formatted write that throws testo_scrittura_fallita when the stream refuses it.
+void scrivi(std::FILE* f, const char* formato, ...) __attribute__((format(printf, 2, 3)));
+
+// Logs the text at level 2 and throws it (the engine's usual failure).
+[[noreturn]] void fallisci_kr8(const char* testo, int valore, const char* sorgente, int linea);
+#define FALLISCI(testo) fallisci_kr8((testo), 0, __FILE__, __LINE__)
+#define FALLISCI_VALORE(testo, valore) fallisci_kr8((testo), (valore), __FILE__, __LINE__)
+
+// True when the word begins with the prefix.
+bool inizia_con(const char* parola, const char* prefisso);

@@ -1,0 +1,70 @@
+#include "Kr8_Lettore.h"
+
+#include "KQ_File.h"
+#include "KQ_Log.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstring>
+
+const char* const testo_lettura_fallita = "lettura file fallita";
+const char* const testo_scrittura_fallita = "scrittura file fallita";
+
+void leggi_parola(std::FILE* f, char* parola)
+{
+    if (std::fscanf(f, "%127s", parola) != 1) {
+        parola[0] = '\0';
+        throw testo_lettura_fallita;
+    }
+}
+
+void salta_parole(std::FILE* f, int n)
+{
+    char parola[lunghezza_parola];
+    for (int i = 0; i < n; ++i)
+        leggi_parola(f, parola);
+}
+
+int leggi_intero(std::FILE* f)
+{
+    int v = 0;
+    if (std::fscanf(f, "%d", &v) != 1)
+        throw testo_lettura_fallita;
+    return v;
+}
+
+float leggi_reale(std::FILE* f)
+{
+    float v = 0.0f;
+    if (std::fscanf(f, "%f", &v) != 1)
+        throw testo_lettura_fallita;
+    return v;
+}
+
+float leggi_reale_vertice(std::FILE* f)
+{
+    float v = leggi_reale(f);
+    return std::isnan(v) ? 0.001f : v;
+}
+
+void scrivi(std::FILE* f, const char* formato, ...)
+{
+    std::va_list argomenti;
+    va_start(argomenti, formato);
+    int n = std::vfprintf(f, formato, argomenti);
+    va_end(argomenti);
+    if (n < 0 || std::ferror(f))
+        throw testo_scrittura_fallita;
+}
+
+void fallisci_kr8(const char* testo, int valore, const char* sorgente, int linea)
+{
+    scrivi_log(2, testo, valore, sorgente, linea);
+    // The text may belong to an object that unwinding releases: throw a stable copy.
+    throw testo_da_lanciare(testo);
+}
+
+bool inizia_con(const char* parola, const char* prefisso)
+{
+    return std::strncmp(parola, prefisso, std::strlen(prefisso)) == 0;
+}

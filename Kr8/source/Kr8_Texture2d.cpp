@@ -1,0 +1,342 @@
+#include "Kr8_Cache.h"
+#include "Kr8_CapacitaGL.h"
+#include "Kr8_Lettore.h"
+#include "Kr8_Texture2d.h"
+
+#include "KQ_File.h"
+#include "KQ_Log.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <GL/glu.h>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+char directory_texture[texture_interna3d::lunghezza_nome + 1] = "";
+bool modo_scramblato = true;
+
+struct chiudi_flusso {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using flusso_unico = std::unique_ptr<std::FILE, chiudi_flusso>;
+
+long byte_rimasti(std::FILE* f)
+{
+    const long qui = std::ftell(f);
+    std::fseek(f, 0, SEEK_END);
+    const long fine = std::ftell(f);
+    std::fseek(f, qui, SEEK_SET);
+    return fine - qui;
+}
+
+// Reads a .kr8t file (either variant) into a new texture.
+texture2d* leggi_kr8t(std::FILE* f, const char* nome)
+{
+    unsigned char intestazione[dimensione_intestazione_kr8t];
+    int w = 0, h = 0, c = 0;
+    char variante = 0;
+    if (std::fread(intestazione, 1, sizeof intestazione, f) != sizeof intestazione ||
+        !leggi_intestazione_kr8t(intestazione, w, h, c, variante))
+        FALLISCI(nome);
+    // A file's textures are uploaded with 2 to 4 components; others would never reach GL.
+    if (c < 2 || (variante == 'B' && !modo_scramblato))
+        FALLISCI(nome);
+    const long n = static_cast<long>(w) * h * c;
+    if (byte_rimasti(f) < n)
+        FALLISCI(nome);
+    texture2d* t = new texture2d(nome, w, h, c);
+    if (std::fread(t->pixel, 1, n, f) != static_cast<size_t>(n)) {
+        rilascia(t);
+        FALLISCI(nome);
+    }
+    if (variante == 'B')
+        sscrambla_pixel(t->pixel, n);
+    return t;
+}
+
+int le16(const unsigned char* p)
+{
+    return p[0] | (p[1] << 8);
+}
+
+// Reads a 24 or 32-bit BMP into a new texture, rows top-down, red-green-blue.
+texture2d* leggi_bmp(const char* percorso, const char* nome)
+{
+    flusso_unico f(std::fopen(percorso, "rb"));
+    if (!f)
+        FALLISCI(percorso);
+    unsigned char intestazione[30];
+    if (std::fread(intestazione, 1, sizeof intestazione, f.get()) != sizeof intestazione ||
+        intestazione[0] != 'B' || intestazione[1] != 'M')
+        FALLISCI(percorso);
+    const int inizio = le16(intestazione + 10);
+    const int w = le16(intestazione + 18);
+    const int h = le16(intestazione + 22);
+    const int bit = intestazione[28];
+    if ((bit != 24 && bit != 32) || w < 1 || h < 1)
+        FALLISCI(percorso);
+    const int c = bit / 8;
+    const long riga_file = (static_cast<long>(w) * c + 3) / 4 * 4;
+    std::fseek(f.get(), inizio, SEEK_SET);
+    if (byte_rimasti(f.get()) < riga_file * h)
+        FALLISCI(percorso);
+    texture2d* t = new texture2d(nome, w, h, c);
+    for (int r = 0; r < h; ++r) {
+        unsigned char* riga = t->pixel + static_cast<long>(h - 1 - r) * w * c;
+        if (std::fread(riga, 1, static_cast<size_t>(w) * c, f.get()) != static_cast<size_t>(w) * c ||
+            std::fseek(f.get(), riga_file - static_cast<long>(w) * c, SEEK_CUR) != 0) {
+            rilascia(t);
+            FALLISCI(percorso);
+        }
+        for (int x = 0; x < w; ++x) {
+            unsigned char* p = riga + x * c;
+            const unsigned char b = p[0];
+            p[0] = p[2];
+            p[2] = b;
+        }
+    }
+    return t;
+}
+
+// Drops every second column, then every second row, until the image fits the used (clamped) size.
+void dimezza_senza_media(texture2d* t, int& w, int& h)
+{
+    const int c = t->componenti;
+    while (w > t->larghezza_usata && w > 1) {
+        const int nw = w / 2;
+        for (int r = 0; r < h; ++r)
+            for (int x = 0; x < nw; ++x)
+                std::memmove(t->pixel + (static_cast<long>(r) * nw + x) * c,
+                             t->pixel + (static_cast<long>(r) * w + 2 * x) * c, c);
+        w = nw;
+    }
+    while (h > t->altezza_usata && h > 1) {
+        const int nh = h / 2;
+        for (int r = 0; r < nh; ++r)
+            std::memmove(t->pixel + static_cast<long>(r) * w * c, t->pixel + static_cast<long>(2 * r) * w * c,
+                         static_cast<size_t>(w) * c);
+        h = nh;
+    }
+    t->larghezza_usata = t->larghezza = w;
+    t->altezza_usata = t->altezza = h;
+}
+
+}  // namespace
+
+texture2d::texture2d(const char* nome_texture, int w, int h, int c)
+    : texture_interna3d(nome_texture, GL_TEXTURE_2D, w, h, 1), larghezza_usata(larghezza), altezza_usata(altezza),
+      larghezza_allocata(w), altezza_allocata(h), componenti(c), pixel(nullptr)
+{
+    // The base destructor gives the GL name back when this throws.
+    if (w < 1 || h < 1 || c < 1 || c > 4)
+        FALLISCI(nome);
+    pixel = new unsigned char[static_cast<size_t>(w) * h * c];
+}
+
+texture2d::~texture2d()
+{
+    delete[] pixel;
+}
+
+void texture2d::imposta_directory(const char* testo, int)
+{
+    if (std::strlen(testo) > static_cast<size_t>(lunghezza_nome))
+        ERRORE_FATALE(testo, 0);
+    std::strcpy(directory_texture, testo);
+}
+
+const char* texture2d::directory()
+{
+    return directory_texture;
+}
+
+void texture2d::imposta_modo_file(bool scramblato)
+{
+    modo_scramblato = scramblato;
+}
+
+texture2d* texture2d::carica(const char* nome, int senza_mipmap, int comprimi, int con_srgb)
+{
+    if (texture2d* t = dynamic_cast<texture2d*>(trova(nome, GL_TEXTURE_2D))) {
+        oggetto::trattieni(t);
+        return t;
+    }
+    if (std::strlen(directory_texture) + std::strlen(nome) + 5 > static_cast<size_t>(lunghezza_nome))
+        ERRORE_FATALE(nome, 0);
+    char percorso[4 * (lunghezza_nome + 1)];   // the length is checked above
+
+    texture2d* t = nullptr;
+    try {
+        std::snprintf(percorso, sizeof percorso, "%s%s.kr8t", directory_texture, nome);
+        if (flusso_unico f{std::fopen(percorso, "rb")}) {
+            t = leggi_kr8t(f.get(), nome);
+        } else {
+            std::snprintf(percorso, sizeof percorso, "%s%s.bmp", directory_texture, nome);
+            t = leggi_bmp(percorso, nome);
+        }
+        int w = t->larghezza_allocata, h = t->altezza_allocata;
+        dimezza_senza_media(t, w, h);
+    } catch (...) {
+        rilascia(t);
+        FALLISCI(nome);
+    }
+    t->mipmap = anisotropia_supportata() && !senza_mipmap;
+    t->compressa = compressione_texture() && comprimi;
+    t->srgb = srgb_supportato() && con_srgb;
+    t->invia_pixel();
+    registra(t);
+    return t;
+}
+
+texture2d* texture2d::trova_o_crea(const char* nome, int w, int h, int c)
+{
+    if (texture2d* t = dynamic_cast<texture2d*>(trova(nome, GL_TEXTURE_2D))) {
+        oggetto::trattieni(t);
+        return t;
+    }
+    texture2d* t = new texture2d(nome, w, h, c);
+    registra(t);
+    return t;
+}
+
+void texture2d::invia_pixel()
+{
+    GLenum interno, formato;
+    switch (componenti) {
+    case 2:
+        interno = compressa ? GL_COMPRESSED_LUMINANCE_ALPHA : GL_LUMINANCE_ALPHA;
+        formato = GL_LUMINANCE_ALPHA;
+        break;
+    case 3:
+        interno = compressa ? GL_COMPRESSED_RGB : GL_RGB8;
+        formato = GL_RGB;
+        break;
+    case 4:
+        interno = compressa ? GL_COMPRESSED_RGBA : GL_RGBA8;
+        formato = GL_RGBA;
+        break;
+    default:
+        return;
+    }
+    glBindTexture(GL_TEXTURE_2D, id_gl);
+    if (mipmap) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, livello_anisotropia());
+    } else {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+
+    // Rows of 3-component pixels are not 4-byte aligned.
+    GLint allineamento = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &allineamento);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (mipmap)
+        gluBuild2DMipmaps(GL_TEXTURE_2D, interno, larghezza_usata, altezza_usata, formato, GL_UNSIGNED_BYTE, pixel);
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, interno, larghezza_usata, altezza_usata, 0, formato, GL_UNSIGNED_BYTE, pixel);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, allineamento);
+    larghezza = larghezza_usata;
+    altezza = altezza_usata;
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+int texture2d::ridimensiona(int w, int h, int c)
+{
+    if (static_cast<long>(w) * h * c > static_cast<long>(larghezza_allocata) * altezza_allocata * componenti ||
+        w > larghezza_allocata || h > altezza_allocata || w < 1 || h < 1 || c < 1 || c > 4)
+        return 0;
+    larghezza_usata = w;
+    altezza_usata = h;
+    componenti = c;
+    return 1;
+}
+
+void texture2d::imposta_bersaglio_colore(bool si)
+{
+    if (si) {
+        if (!bersaglio_colore) {
+            bersaglio_colore = true;
+            larghezza = 0;
+        }
+    } else {
+        bersaglio_colore = false;
+    }
+}
+
+void texture2d::imposta_bersaglio_profondita(bool si)
+{
+    if (si) {
+        if (!bersaglio_profondita) {
+            bersaglio_colore = false;
+            larghezza = 0;
+            bersaglio_profondita = true;
+        }
+    } else {
+        bersaglio_profondita = false;
+    }
+}
+
+int texture2d::copia_da_schermo(int x, int y, int w, int h)
+{
+    if (!bersaglio_colore && !bersaglio_profondita)
+        return 0;
+    const int massimo = dimensione_max_texture();
+    if (w > massimo)
+        w = massimo;
+    if (h > massimo)
+        h = massimo;
+    glBindTexture(GL_TEXTURE_2D, id_gl);
+    if (w == larghezza && h == altezza) {
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, w, h);
+    } else {
+        larghezza = w;
+        altezza = h;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        if (bersaglio_colore) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_NONE);
+            glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, x, y, w, h, 0);
+        } else {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_R_TO_TEXTURE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+            glTexParameteri(GL_TEXTURE_2D, GL_DEPTH_TEXTURE_MODE, GL_ALPHA);
+            glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, x, y, w, h, 0);
+        }
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return 0;
+}
+
+void texture2d::salva(texture2d* t, const char* cartella, const char* nome_file)
+{
+    const char* n = nome_file ? nome_file : t->nome;
+    const char* d = cartella ? cartella : directory_texture;
+    if (std::strlen(d) + std::strlen(n) + 5 > static_cast<size_t>(lunghezza_nome))
+        ERRORE_FATALE(n, 0);
+    char percorso[4 * (lunghezza_nome + 1)];   // the length is checked above
+    std::snprintf(percorso, sizeof percorso, "%s%s.kr8t", d, n);
+    const char* errore = "Impossibile salvare Texture";
+    flusso_unico f(std::fopen(percorso, "wb"));
+    if (!f)
+        FALLISCI(errore);
+    const long byte = static_cast<long>(t->larghezza_usata) * t->altezza_usata * t->componenti;
+    unsigned char intestazione[dimensione_intestazione_kr8t];
+    scrivi_intestazione_kr8t(intestazione, modo_scramblato, t->larghezza_usata, t->altezza_usata, t->componenti);
+    bool scritto = std::fwrite(intestazione, 1, sizeof intestazione, f.get()) == sizeof intestazione;
+    if (modo_scramblato)
+        scrambla_pixel(t->pixel, byte);
+    scritto = scritto && std::fwrite(t->pixel, 1, byte, f.get()) == static_cast<size_t>(byte);
+    if (modo_scramblato)
+        sscrambla_pixel(t->pixel, byte);
+    scritto = std::fclose(f.release()) == 0 && scritto;
+    if (!scritto)
+        FALLISCI(errore);
+}

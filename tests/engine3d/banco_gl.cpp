@@ -1,0 +1,241 @@
+#include "banco_gl.h"
+
+#include "Kr8_CapacitaGL.h"
+#include "Kr8_GL.h"
+
+#include <GL/gl.h>
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace banco_gl {
+namespace {
+
+SDL_Window* finestra = nullptr;
+SDL_GLContext contesto = nullptr;
+std::string motivo;
+
+// What the display device sets once the context exists.
+void imposta_stato_fisso()
+{
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glHint(GL_FOG_HINT, GL_NICEST);
+    glHint(GL_TEXTURE_COMPRESSION_HINT, GL_NICEST);
+    glMatrixMode(GL_MODELVIEW);
+    glDepthFunc(GL_LEQUAL);
+    glPolygonOffset(-0.5f, -0.5f);
+    glFrontFace(GL_CW);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_ALWAYS, 0.0f);
+    glEnable(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    glTexGeni(GL_R, GL_TEXTURE_GEN_MODE, GL_EYE_LINEAR);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_LIGHT1);
+    const GLfloat ambiente[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambiente);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
+    glMateriali(GL_FRONT, GL_SHININESS, 32);
+    glEnable(GL_FOG);
+    glFogi(GL_FOG_MODE, GL_EXP);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_FOG);
+}
+
+}  // namespace
+
+bool apri()
+{
+    if (contesto) {
+        SDL_GL_MakeCurrent(finestra, contesto);
+        return true;
+    }
+    if (!motivo.empty())
+        return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        motivo = std::string("no display for the GL tests: ") + SDL_GetError();
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    finestra = SDL_CreateWindow("banco_gl", 0, 0, larghezza, altezza, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!finestra) {
+        motivo = std::string("cannot open the GL test window: ") + SDL_GetError();
+        return false;
+    }
+    contesto = SDL_GL_CreateContext(finestra);
+    if (!contesto) {
+        motivo = std::string("cannot create the GL context: ") + SDL_GetError();
+        SDL_DestroyWindow(finestra);
+        finestra = nullptr;
+        return false;
+    }
+    SDL_GL_MakeCurrent(finestra, contesto);
+    // SDL video stays up to the end: quitting it unloads the driver before the leak checker runs.
+    return true;
+}
+
+const char* errore()
+{
+    return motivo.c_str();
+}
+
+unsigned int svuota_errori()
+{
+    GLenum primo = GL_NO_ERROR;
+    for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError())
+        if (primo == GL_NO_ERROR)
+            primo = e;
+    return primo;
+}
+
+void ripristina_stato()
+{
+    kr8gl::imposta_risolutore(nullptr);
+    ripristina_capacita_gl();
+    imposta_uso_vbo(true);
+    imposta_uso_fbo(true);
+    kr8gl::UseProgram(0);
+    for (int i = 7; i >= 0; --i) {
+        kr8gl::ActiveTexture(GL_TEXTURE0 + i);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_TEXTURE_GEN_S);
+        glDisable(GL_TEXTURE_GEN_T);
+    }
+    imposta_stato_fisso();
+    glViewport(0, 0, larghezza, altezza);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClearDepth(1.0);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    svuota_errori();
+}
+
+colore leggi_pixel(int x, int y)
+{
+    unsigned char p[4] = {0, 0, 0, 0};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    return {p[0], p[1], p[2], p[3]};
+}
+
+std::string scrivi_frame(const std::string& nome)
+{
+    const char* run = std::getenv("QUV_RUN_DIR");
+    std::filesystem::path cartella = run ? std::filesystem::path(run).parent_path() / "test-output"
+                                         : std::filesystem::current_path() / "test-output";
+    std::filesystem::create_directories(cartella);
+    const std::string percorso = (cartella / (nome + ".bmp")).string();
+
+    std::vector<unsigned char> rgb(larghezza * altezza * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, larghezza, altezza, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    const int riga = (larghezza * 3 + 3) / 4 * 4;
+    const int dati = riga * altezza;
+    unsigned char intestazione[54] = {'B', 'M'};
+    auto le32 = [&](int posizione, int v) {
+        for (int i = 0; i < 4; ++i)
+            intestazione[posizione + i] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    le32(2, 54 + dati);
+    le32(10, 54);
+    le32(14, 40);
+    le32(18, larghezza);
+    le32(22, altezza);
+    intestazione[26] = 1;
+    intestazione[28] = 24;
+    le32(34, dati);
+    std::ofstream out(percorso, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(intestazione), sizeof intestazione);
+    std::vector<unsigned char> r(riga, 0);
+    for (int y = 0; y < altezza; ++y) {   // GL rows are bottom-up, as BMP rows are
+        for (int x = 0; x < larghezza; ++x) {
+            const unsigned char* p = &rgb[(y * larghezza + x) * 3];
+            r[x * 3] = p[2];
+            r[x * 3 + 1] = p[1];
+            r[x * 3 + 2] = p[0];
+        }
+        out.write(reinterpret_cast<const char*>(r.data()), riga);
+    }
+    return percorso;
+}
+
+}  // namespace banco_gl
+
+cartella_temporanea::cartella_temporanea()
+{
+    std::string modello = (std::filesystem::temp_directory_path() / "quv_engine3d_XXXXXX").string();
+    std::vector<char> buffer(modello.begin(), modello.end());
+    buffer.push_back('\0');
+    const char* fatta = mkdtemp(buffer.data());
+    cartella = std::string(fatta ? fatta : buffer.data()) + "/";
+}
+
+cartella_temporanea::~cartella_temporanea()
+{
+    std::error_code ignorato;
+    std::filesystem::remove_all(cartella, ignorato);
+}
+
+void cartella_temporanea::scrivi(const std::string& nome, const std::string& contenuto) const
+{
+    std::ofstream out(file(nome), std::ios::binary);
+    out << contenuto;
+}
+
+std::string cartella_temporanea::leggi(const std::string& nome) const
+{
+    std::ifstream in(file(nome), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void TestGL::SetUp()
+{
+    ASSERT_TRUE(banco_gl::apri()) << banco_gl::errore();
+    banco_gl::ripristina_stato();
+}
+
+void TestGL::TearDown()
+{
+    if (HasFailure() && banco_gl::apri()) {
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const std::string percorso =
+            banco_gl::scrivi_frame(std::string(info->test_suite_name()) + "." + info->name());
+        std::printf("frame written to %s\n", percorso.c_str());
+    }
+    kr8gl::imposta_risolutore(nullptr);
+}
+
+::testing::AssertionResult colore_vicino(int x, int y, int r, int g, int b, int tolleranza)
+{
+    const banco_gl::colore c = banco_gl::leggi_pixel(x, y);
+    if (std::abs(c.r - r) <= tolleranza && std::abs(c.g - g) <= tolleranza && std::abs(c.b - b) <= tolleranza)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is (" << c.r << ", " << c.g << ", "
+                                         << c.b << "), expected (" << r << ", " << g << ", " << b << ") within "
+                                         << tolleranza;
+}

@@ -1,0 +1,60 @@
+// The GL test bench of the engine tests: one small SDL window with a GL 2.1 compatibility context
+// (24-bit depth, 8-bit stencil) under the virtual X display, the program's fixed GL state, pixel
+// read-back, frames written as images, and temporary folders.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace banco_gl {
+
+constexpr int larghezza = 128;
+constexpr int altezza = 128;
+
+// Opens the window and context once per test program and makes the context current; false (with the
+// reason in errore()) when there is no display: a GL test then fails, it never passes silently.
+bool apri();
+const char* errore();
+
+// The program's fixed GL state, vertex and frame buffers switched on as applying the options does,
+// identity matrices, full viewport, cleared buffers, program 0, texture unit 0.
+void ripristina_stato();
+
+struct colore {
+    int r, g, b, a;
+};
+colore leggi_pixel(int x, int y);   // window coordinates, origin at the bottom left
+// Writes the current frame as a 24-bit BMP into the build folder's test-output/<nome>.bmp and
+// returns the path.
+std::string scrivi_frame(const std::string& nome);
+
+// Drains the GL error queue; returns the first error found (GL_NO_ERROR when none).
+unsigned int svuota_errori();
+
+}  // namespace banco_gl
+
+// A fresh folder below the system's temporary folder, removed with its contents at the end.
+class cartella_temporanea {
+public:
+    cartella_temporanea();
+    ~cartella_temporanea();
+    const std::string& percorso() const { return cartella; }   // ends with '/'
+    std::string file(const std::string& nome) const { return cartella + nome; }
+    void scrivi(const std::string& nome, const std::string& contenuto) const;
+    std::string leggi(const std::string& nome) const;
+
+private:
+    std::string cartella;
+};
+
+// Base of the tests that draw: opens the bench, resets the GL state before each test and writes the
+// frame of a failing test into the build folder.
+class TestGL : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+// Probe: the pixel at (x, y) has this colour within the tolerance per channel.
+::testing::AssertionResult colore_vicino(int x, int y, int r, int g, int b, int tolleranza);

@@ -184,6 +184,38 @@ std::string scrivi_frame(const std::string& nome)
 
 }  // namespace banco_gl
 
+std::string crea_bmp(int w, int h, int bit, const unsigned char* pixel)
+{
+    const int c = bit / 8;
+    const int riga = (w * c + 3) / 4 * 4;
+    std::string out(54 + static_cast<size_t>(riga) * h, '\0');
+    auto le32 = [&](int posizione, int v) {
+        for (int i = 0; i < 4; ++i)
+            out[posizione + i] = static_cast<char>(v >> (8 * i));
+    };
+    out[0] = 'B';
+    out[1] = 'M';
+    le32(2, static_cast<int>(out.size()));
+    le32(10, 54);
+    le32(14, 40);
+    le32(18, w);
+    le32(22, h);
+    out[26] = 1;
+    out[28] = static_cast<char>(bit);
+    for (int y = 0; y < h; ++y) {
+        const unsigned char* sorgente = pixel + static_cast<size_t>(h - 1 - y) * w * c;
+        char* d = &out[54 + static_cast<size_t>(y) * riga];
+        for (int x = 0; x < w; ++x) {
+            d[x * c] = static_cast<char>(sorgente[x * c + 2]);
+            d[x * c + 1] = static_cast<char>(sorgente[x * c + 1]);
+            d[x * c + 2] = static_cast<char>(sorgente[x * c]);
+            if (c == 4)
+                d[x * c + 3] = static_cast<char>(sorgente[x * c + 3]);
+        }
+    }
+    return out;
+}
+
 cartella_temporanea::cartella_temporanea()
 {
     std::string modello = (std::filesystem::temp_directory_path() / "quv_engine3d_XXXXXX").string();

@@ -34,6 +34,10 @@ unsigned int svuota_errori();
 
 }  // namespace banco_gl
 
+// Writes a BMP of 24 or 32 bits per pixel from top-down rows of RGB or RGBA pixels (rows padded to 4
+// bytes, stored bottom-up, blue-green-red as the format wants).
+std::string crea_bmp(int larghezza, int altezza, int bit, const unsigned char* pixel);
+
 // A fresh folder below the system's temporary folder, removed with its contents at the end.
 class cartella_temporanea {
 public:

@@ -43,9 +43,12 @@ bool compila_stadio(uint32_t id, const char* testo, const char* nome, int valore
 
 void costruttore_testo_shader::aggiungi_parola(const char* parola)
 {
-    testo += parola;
     const size_t n = std::strlen(parola);
     const char ultimo = n > 0 ? parola[n - 1] : '\0';
+    // A closing brace sits at the level of the block it closes.
+    if (ultimo == '}' && !testo.empty() && testo.back() == '\t')
+        testo.pop_back();
+    testo += parola;
     if (ultimo == '{')
         ++livello;
     else if (ultimo == '}' && livello > 0)

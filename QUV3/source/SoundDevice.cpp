@@ -569,8 +569,8 @@ void sound_device::imposta_filtro(float livello, float diretto_, float frequenza
     float fc = frequenza_taglio;
     if (!(fc >= 10.0f))
         fc = 10.0f;
-    if (fc > 11000.0f)
-        fc = 11000.0f;
+    if (fc > 10000.0f)
+        fc = 10000.0f;
     float b[3], a[3];
     calcola_passa_basso(static_cast<float>(frequenza_uscita), fc, b, a);
     blocco_audio blocco;
@@ -924,12 +924,12 @@ void sound_device::mixa(int16_t* flusso, int bytes)
             const float in_r = r + c;
             const float yl = azzera_piccoli(b0 * in_l + b1 * x1[0] + b2 * x2[0] - a1 * y1[0] - a2 * y2[0]);
             x2[0] = x1[0];
-            x1[0] = in_l;
+            x1[0] = azzera_piccoli(in_l);
             y2[0] = y1[0];
             y1[0] = yl;
             const float yr = azzera_piccoli(b0 * in_r + b1 * x1[1] + b2 * x2[1] - a1 * y1[1] - a2 * y2[1]);
             x2[1] = x1[1];
-            x1[1] = in_r;
+            x1[1] = azzera_piccoli(in_r);
             y2[1] = y1[1];
             y1[1] = yr;
             const float out_l = diretto * in_l + filtrato * yl + centro[f];

@@ -1,0 +1,411 @@
+#include "ComponenteDYX.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "SagomaDYX.h"
+
+// ---------------------------------------------------------------------------------------------
+// Failures and the models directory.
+
+void errore_dy(const char* messaggio, const char* sorgente, int linea)
+{
+    scrivi_log(2, messaggio, 0, sorgente, linea);
+    throw messaggio;
+}
+
+char directory_modelli[128] = ":modelli:";
+
+void imposta_directory_modelli(const char* directory)
+{
+    if (strlen(directory) >= sizeof directory_modelli)
+        scrivi_log(3, directory, 0, __FILE__, __LINE__);
+    strcpy(directory_modelli, directory);
+}
+
+const char* percorso_componente(const char* nome, const char* estensione)
+{
+    static char percorso[1024];
+    int n = snprintf(percorso, sizeof percorso, "%s%s%s", directory_modelli, nome, estensione);
+    if (n < 0 || n >= (int)sizeof percorso)
+        ERRORE_DY(testo_da_lanciare(percorso));
+    return percorso;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tokenizer.
+
+lettore_dyx::lettore_dyx(file& f) : flusso_(f.flusso), inizio_ultimo_(-1) { buffer_[0] = 0; }
+
+const char* lettore_dyx::token()
+{
+    int c;
+    do {
+        c = fgetc(flusso_);
+    } while (c != EOF && (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'));
+    if (c == EOF) {
+        inizio_ultimo_ = -1;
+        buffer_[0] = 0;
+        return nullptr;
+    }
+    inizio_ultimo_ = ftell(flusso_) - 1;
+    int n = 0;
+    while (c != EOF && !(c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v')) {
+        if (n < MAX_TOKEN - 1)
+            buffer_[n++] = (char)c;
+        c = fgetc(flusso_);
+    }
+    buffer_[n] = 0;
+    if (c != EOF)
+        ungetc(c, flusso_);
+    return buffer_;
+}
+
+void lettore_dyx::rimetti()
+{
+    if (inizio_ultimo_ >= 0)
+        fseek(flusso_, inizio_ultimo_, SEEK_SET);
+    inizio_ultimo_ = -1;
+}
+
+bool lettore_dyx::numero(float& v)
+{
+    const char* t = token();
+    if (!t)
+        return false;
+    char* fine;
+    float x = strtof(t, &fine);
+    if (fine == t) {
+        rimetti();
+        return false;
+    }
+    v = x;
+    return true;
+}
+
+bool lettore_dyx::intero(int32_t& v)
+{
+    const char* t = token();
+    if (!t)
+        return false;
+    char* fine;
+    errno = 0;
+    long x = strtol(t, &fine, 10);
+    if (fine == t) {
+        rimetti();
+        return false;
+    }
+    if (errno == ERANGE || x > INT32_MAX || x < INT32_MIN)
+        x = x < 0 ? INT32_MIN : INT32_MAX;
+    v = (int32_t)x;
+    return true;
+}
+
+bool lettore_dyx::fine_file()
+{
+    int c;
+    do {
+        c = fgetc(flusso_);
+    } while (c != EOF && (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'));
+    if (c == EOF)
+        return true;
+    ungetc(c, flusso_);
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Headers.
+
+bool controlla_intestazione_dyx(file& f, const char* tipo, const char* versione_minima)
+{
+    lettore_dyx l(f);
+    const char* t = l.token();
+    if (!t || strncmp(t, "DYXM", 4) != 0)
+        return false;
+    if (!l.token())
+        return false;
+    t = l.token();
+    if (!t || strcmp(t, tipo) != 0)
+        return false;
+    if (!l.token())
+        return false;
+    t = l.token();
+    return t && strcmp(t, versione_minima) >= 0;
+}
+
+void controlla_intestazione_quvm(file& f, const char* tipo)
+{
+    lettore_dyx l(f);
+    const char* t = l.token();
+    if (!t || strncmp(t, "QUVM", 4) != 0)
+        ERRORE_DY("File non QUVM");
+    l.token();
+    t = l.token();
+    if (!t || strcmp(t, tipo) != 0)
+        ERRORE_DY("file di tipo errato!");
+    l.token();
+    l.token();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Parameter lines.
+
+void leggi_regolazione(lettore_dyx& l, regolazione_dy& r, const char* etichetta, float scala)
+{
+    r.etichetta = etichetta;
+    r.scala = scala;
+    l.token();
+    float a, b;
+    int32_t passi;
+    bool ha_a = l.numero(a);
+    bool ha_b = ha_a && l.numero(b);
+    if (ha_a)
+        r.minimo = a * scala;
+    if (ha_b)
+        r.massimo = b * scala;
+    if (ha_b && l.intero(passi))
+        r.passi = passi;
+    if (ha_b)
+        r.valore = (r.minimo + r.massimo) * 0.5f;
+}
+
+void leggi_parametro(lettore_dyx& l, parametro_dy& p, const char* etichetta, float scala)
+{
+    p.etichetta = etichetta;
+    p.scala = scala;
+    l.token();
+    float x;
+    if (l.numero(x))
+        p.valore = x * scala;
+}
+
+void leggi_parametro_doppio(lettore_dyx& l, parametro_dy& p, const char* etichetta, float scala)
+{
+    p.etichetta = etichetta;
+    p.scala = scala;
+    l.token();
+    float x;
+    if (!l.numero(x))
+        return;
+    p.valore = x * scala;
+    if (l.numero(x))
+        p.valore2 = x * scala;
+}
+
+void leggi_parametro_intero(lettore_dyx& l, parametro_intero_dy& p, const char* etichetta, int32_t scala)
+{
+    p.etichetta = etichetta;
+    p.scala = scala;
+    l.token();
+    float x;
+    if (l.numero(x) && x > -2147483648.0f && x < 2147483648.0f)
+        p.valore = (int32_t)x * scala;
+}
+
+void leggi_parametro_intero_doppio(lettore_dyx& l, parametro_intero_dy& p, const char* etichetta,
+                                   int32_t scala)
+{
+    p.etichetta = etichetta;
+    p.scala = scala;
+    l.token();
+    int32_t x;
+    if (!l.intero(x))
+        return;
+    p.valore = x * scala;
+    if (l.intero(x))
+        p.valore2 = x * scala;
+}
+
+void leggi_vettore(lettore_dyx& l, parametro_vettore_dy& p, const char* etichetta, float scala)
+{
+    p.etichetta = etichetta;
+    p.scala = scala;
+    l.token();
+    for (int i = 0; i < 3; i++) {
+        float x;
+        if (!l.numero(x))
+            return;
+        p.valore[i] = x * scala;
+    }
+}
+
+void scrivi_regolazione_setup(file& f, const regolazione_dy& r)
+{
+    fprintf(f.flusso, "%s %f\n", r.etichetta, r.valore / r.scala);
+}
+
+void leggi_regolazione_setup(lettore_dyx& l, regolazione_dy& r)
+{
+    l.token();
+    float x;
+    if (!l.numero(x))
+        return;
+    float v = x * r.scala;
+    float basso = r.minimo < r.massimo ? r.minimo : r.massimo;
+    float alto = r.minimo < r.massimo ? r.massimo : r.minimo;
+    if (v < basso)
+        v = basso;
+    if (v > alto)
+        v = alto;
+    r.valore = v;
+}
+
+uint32_t somma_checksum(uint32_t somma, float valore)
+{
+    uint32_t bit;
+    memcpy(&bit, &valore, sizeof bit);
+    return somma + bit;
+}
+
+uint32_t somma_checksum(uint32_t somma, int32_t valore)
+{
+    return somma + (uint32_t)valore;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bit fields.
+
+namespace {
+inline uint32_t maschera(int n) { return n >= 32 ? 0xFFFFFFFFu : ((1u << n) - 1u); }
+}  // namespace
+
+void scrivi_bit_dy(registratore& r, uint32_t& parola, int32_t& bit, uint32_t valore, int n)
+{
+    valore &= maschera(n);
+    parola |= valore << bit;
+    bit += n;
+    if (bit >= 32) {
+        r.scrivi(parola);
+        bit -= 32;
+        parola = bit > 0 ? valore >> (n - bit) : 0u;
+    }
+}
+
+uint32_t leggi_bit_dy(registratore& r, uint32_t& parola, int32_t& bit, int n)
+{
+    uint32_t valore = parola >> bit;
+    bit += n;
+    if (bit >= 32) {
+        parola = r.leggi_u();
+        bit -= 32;
+        if (bit > 0)
+            valore = (valore & maschera(n - bit)) | (parola << (n - bit));
+    }
+    return valore & maschera(n);
+}
+
+void scrivi_float_bit_dy(registratore& r, uint32_t& parola, int32_t& bit, float valore)
+{
+    uint32_t b;
+    memcpy(&b, &valore, sizeof b);
+    scrivi_bit_dy(r, parola, bit, b, 32);
+}
+
+float leggi_float_bit_dy(registratore& r, uint32_t& parola, int32_t& bit)
+{
+    uint32_t b = leggi_bit_dy(r, parola, bit, 32);
+    float f;
+    memcpy(&f, &b, sizeof f);
+    return f;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Command block and AI record.
+
+void comandi_veicolo_dy::azzera()
+{
+    for (int i = 0; i < NUM_CANALI_DY; i++) {
+        canale[i].intero = 0;
+        canale[i].flag = 0;
+    }
+}
+
+comandi_veicolo_dy* comandi_zero_dy()
+{
+    static comandi_veicolo_dy zero = {};
+    return &zero;
+}
+
+void dati_guida_ia_dy::inizializza()
+{
+    static const float iniziali[14] = {-0.1f, 0.1f, 0.0f, 0.0f, 1.0f, 0.0f,  0.0f,
+                                       0.0f,  0.0f, 100.0f, 3.92e-5f, 100.0f, 1.0f, 1.0f};
+    for (int i = 0; i < 14; i++)
+        parola[i] = iniziali[i];
+}
+
+void dati_guida_ia_dy::azzera()
+{
+    float zmin = parola[IA_Z_MINIMA], zmax = parola[IA_Z_MASSIMA];
+    inizializza();
+    parola[IA_Z_MINIMA] = zmin;
+    parola[IA_Z_MASSIMA] = zmax;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Component.
+
+componente_dy::componente_dy(const char* nome)
+    : nodo(nome), flag(0), flag_salvati(0), cinematica(nullptr), sagome(10)
+{
+    priorita = 0;
+    azzera_forze();
+}
+
+componente_dy::~componente_dy()
+{
+    rilascia(cinematica);
+    cinematica = nullptr;
+}
+
+void componente_dy::azzera_forze()
+{
+    for (int i = 0; i < 3; i++)
+        forza[i] = coppia[i] = 0.0f;
+}
+
+void componente_dy::imposta_cinematica(cinematica_dy* nuova)
+{
+    if (nuova)
+        oggetto::trattieni(nuova);
+    rilascia(cinematica);
+    cinematica = nuova;
+}
+
+void componente_dy::aggiungi_sagoma(sagoma_dy* s)
+{
+    sagome.aggiungi(s);
+}
+
+uint32_t componente_dy::calcola_checksum(uint32_t seme) { return seme; }
+void componente_dy::scrivi_setup(file&) {}
+void componente_dy::leggi_setup(file&) {}
+void componente_dy::applica_setup() {}
+
+void componente_dy::azzera()
+{
+    flag &= 0xFFFF0000u;
+    azzera_forze();
+}
+
+void componente_dy::fornisci_parametri_contatto(contatto_dy& c) { c.carico = 0.0f; }
+void componente_dy::calcola_contatto(contatto_dy&, float*, float*) {}
+void componente_dy::calcola_forze(terreno_dy*, const ambiente_dy&, float*, float*) {}
+void componente_dy::aggiorna(int) { azzera_forze(); }
+void componente_dy::registra_stato(registratore&, uint32_t&, int32_t&) {}
+
+void componente_dy::inizia_riproduzione(registratore& r)
+{
+    flag_salvati = flag;
+    flag |= (r.tipo == REGISTRATORE_RETE) ? RIPRODUZIONE_RETE : RIPRODUZIONE_REPLAY;
+}
+
+void componente_dy::leggi_stato_registrato(registratore&, uint32_t&, int32_t&, int, int) {}
+
+void componente_dy::termina_riproduzione()
+{
+    flag = (flag & 0xFFFF0000u) | (flag_salvati & 0xFFFFu);
+    azzera_forze();
+}

@@ -376,6 +376,8 @@ void componente_dy::imposta_cinematica(cinematica_dy* nuova)
 
 void componente_dy::aggiungi_sagoma(sagoma_dy* s)
 {
+    if (!s)
+        ERRORE_FATALE("Tentativo di trattenere puntatore nullo!", 0);
     sagome.aggiungi(s);
 }
 

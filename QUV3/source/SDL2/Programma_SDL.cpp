@@ -1,0 +1,151 @@
+// The run on SDL and the program's devices.
+#include "Programma_SDL.h"
+
+#include "GLcontext.h"
+#include "InputDevice.h"
+#include "KQ_Log.h"
+#include "Kr8_CapacitaGL.h"
+#include "MotionDevice.h"
+#include "NetDevice.h"
+#include "SoundDevice.h"
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+
+bool piattaforma_sdl::avvia_sdl()
+{
+    return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_JOYSTICK | SDL_INIT_HAPTIC) == 0;
+}
+
+const char* piattaforma_sdl::errore_sdl() { return SDL_GetError(); }
+void piattaforma_sdl::chiudi_sdl() { SDL_Quit(); }
+
+bool piattaforma_sdl::avvia_moto()
+{
+    dispositivo_moto.attivo = dispositivo_moto.inizializza();
+    return dispositivo_moto.attivo;
+}
+
+void piattaforma_sdl::chiudi_moto_se_attivo() { dispositivo_moto.chiudi_se_attivo(); }
+
+bool piattaforma_sdl::avvia_rete()
+{
+    return dispositivo_rete.inizializza();
+}
+
+void piattaforma_sdl::chiudi_rete_se_attiva() { dispositivo_rete.chiudi_se_attivo(); }
+
+const char* piattaforma_sdl::leggi_versione()
+{
+    azzera_aggiornamenti();
+    leggi_versione_programma();
+    return versione_programma();
+}
+
+bool piattaforma_sdl::modo_desktop(int& larghezza, int& altezza)
+{
+    SDL_DisplayMode m;
+    if (SDL_GetDesktopDisplayMode(0, &m) != 0)
+        return false;
+    larghezza = m.w;
+    altezza = m.h;
+    return true;
+}
+
+int piattaforma_sdl::numero_modi()
+{
+    int n = SDL_GetNumDisplayModes(0);
+    return n > 0 ? n : 0;
+}
+
+bool piattaforma_sdl::modo(int indice, int& larghezza, int& altezza)
+{
+    SDL_DisplayMode m;
+    if (SDL_GetDisplayMode(0, indice, &m) != 0)
+        return false;
+    larghezza = m.w;
+    altezza = m.h;
+    return true;
+}
+
+bool piattaforma_sdl::crea_finestra() { return contesto_gl.crea_finestra(); }
+
+void imposta_stato_gl_fisso()
+{
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glHint(GL_FOG_HINT, GL_NICEST);
+    glHint(GL_TEXTURE_COMPRESSION_HINT, GL_NICEST);
+    glMatrixMode(GL_MODELVIEW);
+    glDepthFunc(GL_LEQUAL);
+    glPolygonOffset(-0.5f, -0.5f);
+    glFrontFace(GL_CW);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_ALWAYS, 0.0f);
+    glEnable(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    glTexGeni(GL_R, GL_TEXTURE_GEN_MODE, GL_EYE_LINEAR);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_LIGHT1);
+    const GLfloat ambiente[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambiente);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
+    glMaterialf(GL_FRONT, GL_SHININESS, 32.0f);
+    glEnable(GL_FOG);
+    glFogi(GL_FOG_MODE, GL_EXP);
+    // The engine switches these per pass.
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_FOG);
+}
+
+void piattaforma_sdl::prepara_gl()
+{
+    LOG_QUV(1, " Init OpenGL", 0);
+    LOG_QUV(1, "  Versione OpenGL:", versione_gl_maggiore());
+    LOG_QUV(1, "  Rilascio OpenGL:", versione_gl_minore());
+    const int32_t l = contesto_gl.larghezza_schermo();
+    const int32_t a = contesto_gl.altezza_schermo();
+    glViewport(0, 0, l, a);
+    contesto_gl.viewport[0] = 0;
+    contesto_gl.viewport[1] = 0;
+    contesto_gl.viewport[2] = l;
+    contesto_gl.viewport[3] = a;
+    for (int i = 0; i < 3; ++i) {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        SDL_GL_SwapWindow(contesto_gl.finestra());
+    }
+    imposta_stato_gl_fisso();
+    LOG_QUV(1, " GLcontext = OK", 0);
+}
+
+void piattaforma_sdl::distruggi_finestra() { contesto_gl.distruggi_finestra(); }
+
+bool piattaforma_sdl::avvia_input()
+{
+    dispositivo_input.attivo = dispositivo_input.inizializza();
+    return dispositivo_input.attivo;
+}
+
+void piattaforma_sdl::chiudi_input_se_attivo() { dispositivo_input.chiudi_se_attivo(); }
+
+bool piattaforma_sdl::avvia_suono()
+{
+    dispositivo_audio.attivo = dispositivo_audio.inizializza();
+    return dispositivo_audio.attivo;
+}
+
+void piattaforma_sdl::chiudi_suono_se_attivo() { dispositivo_audio.chiudi_se_attivo(); }
+void piattaforma_sdl::applica_opzioni() { opzioni_correnti.applica(); }
+schermo_principale* piattaforma_sdl::crea_principale(bool opzioni_prima) { return fabbrica_principale_(opzioni_prima); }
+schermo_installer* piattaforma_sdl::crea_installer() { return fabbrica_installer_(); }
+void piattaforma_sdl::fine_frame() { contesto_gl.fine_frame(); }
+void piattaforma_sdl::aggiorna_suono() { dispositivo_audio.aggiorna(); }

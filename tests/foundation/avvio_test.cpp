@@ -3,8 +3,11 @@
 #include <cstdlib>
 #include <regex>
 #include <string>
+#include <sys/wait.h>
 
 namespace {
+const std::string senza_gl = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 ";
+
 // A copy of the program in its own run folder inside the test's folder.
 std::filesystem::path prepara_programma(const cartella_temporanea& c)
 {
@@ -26,13 +29,14 @@ TEST(Avvio, FromAnotherFolderTheProgramLogsItsBannerBesideItself)
     std::filesystem::path run = prepara_programma(c);
     if (run.empty())
         GTEST_SKIP() << "quvsim is not built";
-    std::string comando = "timeout 60 " + (run / "quvsim").string() + " > /dev/null 2>&1";
-    ASSERT_EQ(std::system(comando.c_str()), 0);
+    // Without GL (the dummy video driver) the program ends after its start-up, with the no-window status.
+    std::string comando = senza_gl + (run / "quvsim").string() + " > /dev/null 2>&1";
+    ASSERT_EQ(WEXITSTATUS(std::system(comando.c_str())), 4);
     EXPECT_FALSE(std::filesystem::exists("log/log.txt") && !cartella_temporanea::leggi("log/log.txt").empty());
 
     std::string log = cartella_temporanea::leggi((run / "log/log.txt").string());
-    auto riga = [](const std::string& messaggio) {
-        return messaggio + " 0 {10}- Time:[0-9]+ {8}- File:QUV3/source/SDL2/Main_SDL\\.cpp - Linea [0-9]+ - Rete 0\n";
+    auto riga = [](const std::string& messaggio, const std::string& sorgente = "QUV3/source/Programma\\.cpp") {
+        return messaggio + " 0 {10}- Time:[0-9]+ {8}- File:" + sorgente + " - Linea [0-9]+ - Rete 0\n";
     };
     std::regex banner("^\n\nQUV3 Engine \\(unbranded\\) lanciato - Piattaforma SDL\n" + riga("") +
                       riga(" Versione: V1\\.20") + riga(" Versione engine QUV3: V1\\.20") + riga(" Versione DYX: V1\\.96"));
@@ -48,8 +52,8 @@ TEST(Avvio, WithAnOptionsFileTheDefaultsLineIsNotLogged)
     if (run.empty())
         GTEST_SKIP() << "quvsim is not built";
     cartella_temporanea::scrivi((run / "config/opzioni.config").string(), "CNFG\n\nCONFIG: QUV3OPTIONS\nVERSIONE: 1.0\n");
-    std::string comando = "cd / && timeout 60 " + (run / "quvsim").string() + " > /dev/null 2>&1";
-    ASSERT_EQ(std::system(comando.c_str()), 0);
+    std::string comando = "cd / && " + senza_gl + (run / "quvsim").string() + " > /dev/null 2>&1";
+    ASSERT_EQ(WEXITSTATUS(std::system(comando.c_str())), 4);
     std::string log = cartella_temporanea::leggi((run / "log/log.txt").string());
     EXPECT_NE(log.find("Caricamento file config"), std::string::npos);
     EXPECT_EQ(log.find("valori di default"), std::string::npos);

@@ -1,0 +1,213 @@
+// The real program in a run folder of its own, started by absolute path from another folder: the clean
+// end on SIGTERM, the failure statuses, the fall-back to the minimal mode and the installer.
+#include "Programma.h"
+#include "QUV3base.h"
+#include "foundation/cartella_temporanea.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* versione_installata =
+    "CNFG\nCONFIG: VERSIONE_INSTALLATA\nVERSIONE: 1.0\nINSTALLATA: 1.20\nNOTE: base\n";
+
+// Variables for the child: a value, or null to remove the variable.
+using ambiente = std::vector<std::pair<std::string, const char*>>;
+
+class Programma : public ::testing::Test {
+protected:
+    cartella_temporanea cartella;
+    fs::path run;
+    fs::path altrove;
+    pid_t pid = -1;
+
+    void SetUp() override
+    {
+        const char* origine = std::getenv("QUV_RUN_DIR");
+        ASSERT_NE(origine, nullptr);
+        fs::path programma = fs::path(origine) / "quvsim";
+        ASSERT_TRUE(fs::exists(programma)) << programma;
+        run = cartella.percorso() / "run";
+        altrove = cartella.percorso() / "altrove";
+        fs::create_directories(run / "log");
+        fs::create_directories(run / "config");
+        fs::create_directories(altrove);
+        fs::create_symlink(programma, run / "quvsim");
+    }
+    void TearDown() override
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+
+    void scrivi_versione() { cartella_temporanea::scrivi((run / "config/versione.config").string(), versione_installata); }
+    // An options file: the defaults changed by modifica.
+    template <class F>
+    void scrivi_opzioni(F modifica)
+    {
+        opzioni o = opzioni_correnti;
+        o.imposta_predefiniti();
+        modifica(o);
+        std::FILE* f = std::fopen((run / "config/opzioni.config").c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(o.scrivi_opzioni(f));
+        std::fclose(f);
+    }
+
+    // Starts the program by its absolute path, working in another folder, output into uscita.txt.
+    void avvia(const ambiente& variabili = {})
+    {
+        std::string uscita = (cartella.percorso() / "uscita.txt").string();
+        std::string percorso = (run / "quvsim").string();
+        pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (chdir(altrove.c_str()) != 0)
+                _exit(100);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            // The GL driver is unloaded at exit, so its own leaks cannot be told apart from ours here.
+            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            for (const auto& [nome, valore] : variabili) {
+                if (valore)
+                    setenv(nome.c_str(), valore, 1);
+                else
+                    unsetenv(nome.c_str());
+            }
+            if (!freopen(uscita.c_str(), "w", stdout) || !freopen(uscita.c_str(), "a", stderr))
+                _exit(101);
+            execl(percorso.c_str(), percorso.c_str(), static_cast<char*>(nullptr));
+            _exit(102);
+        }
+    }
+    // The exit status, or -1 when the program did not end in time (it is then killed).
+    int attendi_fine(int secondi = 30)
+    {
+        auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(secondi);
+        while (std::chrono::steady_clock::now() < limite) {
+            int stato = 0;
+            if (waitpid(pid, &stato, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(stato) ? WEXITSTATUS(stato) : 1000 + WTERMSIG(stato);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return -1;
+    }
+    // Waits until the log holds the text; false when it does not within the time.
+    bool attendi_log(const std::string& testo, int secondi = 30)
+    {
+        auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(secondi);
+        while (std::chrono::steady_clock::now() < limite) {
+            if (log().find(testo) != std::string::npos)
+                return true;
+            int stato = 0;
+            if (waitpid(pid, &stato, WNOHANG) == pid) {
+                pid = -1;
+                return log().find(testo) != std::string::npos;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    std::string log() const { return cartella_temporanea::leggi((run / "log/log.txt").string()); }
+    std::string uscita() const { return cartella_temporanea::leggi((cartella.percorso() / "uscita.txt").string()); }
+    static bool contiene(const std::string& testo, const std::string& parte) { return testo.find(parte) != std::string::npos; }
+};
+
+// A log entry with its message and value, in the program's line format.
+std::string voce(const std::string& messaggio, const std::string& valore = "[0-9-]+")
+{
+    return messaggio + " " + valore + " {10}- Time:[0-9]+ {8}- File:[^ ]+ - Linea [0-9]+ - Rete 0\n";
+}
+
+}  // namespace
+
+TEST_F(Programma, RunsItsWindowAndEndsCleanlyOnSigterm)
+{
+    scrivi_versione();
+    avvia();
+    ASSERT_TRUE(attendi_log(" GLcontext = OK")) << log() << uscita();
+    ASSERT_TRUE(attendi_log(" SoundDevice = OK")) << log();
+    kill(pid, SIGTERM);
+    EXPECT_EQ(attendi_fine(), esito_normale) << uscita();
+
+    std::string l = log();
+    EXPECT_FALSE(fs::exists(altrove / "log"));  // it worked in its own folder
+    for (const char* riga : {"\n\nQUV3 Engine (unbranded) lanciato - Piattaforma SDL\n", " Versione: V1.20",
+                             " Creazione schermo:", " Init OpenGL", "Init InputDevice:", " InputDevice = OK",
+                             " NetDevice = OK", "Init SoundDevice", "Creazione QUV3 gui", "Dist GLcontext",
+                             " InputDevice = OFF", " GLcontext = OFF"})
+        EXPECT_TRUE(contiene(l, riga)) << riga;
+    std::smatch versione;
+    ASSERT_TRUE(std::regex_search(l, versione, std::regex("  Versione OpenGL: ([0-9]+) ")));
+    EXPECT_GE(std::stoi(versione[1]), 2);
+    EXPECT_TRUE(std::regex_search(l, std::regex(voce("\nQUV3 Engine \\(unbranded\\) fermato!\n", "0") + "$"))) << l;
+}
+
+TEST_F(Programma, WithoutADisplaySdlCannotStart)
+{
+    scrivi_versione();
+    avvia({{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_VIDEODRIVER", "nonexistent"}});
+    EXPECT_EQ(attendi_fine(), esito_sdl_non_avviato);
+    EXPECT_TRUE(contiene(uscita(), "SDL cannot start")) << uscita();
+    EXPECT_TRUE(contiene(log(), "Impossibile inizializzare SDL:")) << log();
+}
+
+TEST_F(Programma, WithoutOpenGlBothWindowAttemptsFail)
+{
+    scrivi_versione();
+    avvia({{"SDL_VIDEODRIVER", "dummy"}});
+    EXPECT_EQ(attendi_fine(), esito_schermo_fallito);
+    std::string l = log();
+    EXPECT_TRUE(std::regex_search(l, std::regex(voce(" Schermo richiesto fallito - provo minima risoluzione", "16") +
+                                                "(.|\n)*" + voce(" Creazione schermo fallita!"))))
+        << l;
+    EXPECT_TRUE(contiene(l, "Dist NetDevice"));
+    EXPECT_FALSE(contiene(l, "fermato!"));
+    EXPECT_TRUE(contiene(uscita(), "no window")) << uscita();
+}
+
+TEST_F(Programma, StereoTheDriverCannotGiveFallsBackToTheMinimalMode)
+{
+    scrivi_versione();
+    scrivi_opzioni([](opzioni& o) {
+        o.flag_video |= 0x100;  // quad-buffer stereo
+        o.bit_profondita = 24;
+    });
+    avvia();
+    ASSERT_TRUE(attendi_log(" GLcontext = OK")) << log() << uscita();
+    kill(pid, SIGTERM);
+    EXPECT_EQ(attendi_fine(), esito_normale);
+    std::string l = log();
+    EXPECT_TRUE(std::regex_search(l, std::regex(voce(" Schermo richiesto fallito - provo minima risoluzione", "16") +
+                                                "(.|\n)*" + voce(" Init OpenGL"))))
+        << l;
+    EXPECT_FALSE(contiene(l, "Creazione schermo fallita"));
+}
+
+TEST_F(Programma, WithoutAnInstalledVersionTheInstallerRunsAndEndsTheRun)
+{
+    avvia();
+    ASSERT_TRUE(attendi_log("Creazione gui Installer")) << log() << uscita();
+    kill(pid, SIGTERM);
+    EXPECT_EQ(attendi_fine(), esito_normale);
+    std::string l = log();
+    EXPECT_TRUE(std::regex_search(l, std::regex(voce("  X", "800") + voce("  Y", "600")))) << l;
+    EXPECT_TRUE(contiene(l, "Exception! Installer terminato - normale esecuzione QUV3 abortita"));
+    EXPECT_FALSE(contiene(l, "Creazione QUV3 gui"));
+}

@@ -1,0 +1,556 @@
+// The thermo-mechanical tyre: file, setup, contact forces, spin, heat and wear.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "pneumatico_prova.h"
+#include "QUV3base.h"
+
+namespace {
+
+constexpr float GRADO = 3.14159265f / 180.0f;
+constexpr float V20 = 20.0f * MS_PROVA;   // 20 m/s
+constexpr float CARICO = 300.0f * KGF_PROVA;
+
+std::string testo_demo(const char* nome = "pneumatico_ant")
+{
+    return cartella_temporanea::leggi(std::string("modelli/") + nome + ".dyxm");
+}
+
+std::string sostituisci(std::string s, const std::string& da, const std::string& a)
+{
+    size_t p = s.find(da);
+    EXPECT_NE(p, std::string::npos) << da;
+    if (p != std::string::npos)
+        s.replace(p, da.size(), a);
+    return s;
+}
+
+// The load-independent upper bound of the rubber friction limit at load n (x = 0, full area).
+float limite_massimo(ruota_ttm_dy& g, float n)
+{
+    const mescola_dy& m = g.mescola_attuale();
+    float area = std::pow(n, 1.0f - m.e2) / m.c2;
+    return m.g0.valore * n + m.p0.valore * m.perc_pieni.valore * area;
+}
+
+// Steady lateral force at slip angle alfa with the spin held at pure rolling.
+float forza_laterale(banco_pneumatico& b, float alfa, float carico, int passi = 250)
+{
+    b.gomma->azzera();
+    b.imposta_carico(carico);
+    b.imposta_velocita(V20, alfa);
+    float spin = b.spin_rotolamento() * std::cos(alfa);
+    float f[3] = {0, 0, 0};
+    for (int i = 0; i < passi; i++)
+        b.passo(&spin, f);
+    return f[0];
+}
+
+// Steady longitudinal force at slip ratio s (spin = (1 + s) x rolling spin).
+float forza_longitudinale(banco_pneumatico& b, float s, int passi = 250)
+{
+    b.gomma->azzera();
+    b.imposta_carico(CARICO);
+    b.imposta_velocita(V20);
+    float spin = (1.0f + s) * b.spin_rotolamento();
+    float f[3] = {0, 0, 0};
+    for (int i = 0; i < passi; i++)
+        b.passo(&spin, f);
+    return f[2];
+}
+
+class Pneumatico : public ::testing::Test {
+protected:
+    cartella_temporanea cartella;
+    void SetUp() override { prepara_modelli_demo(); }
+};
+
+}  // namespace
+
+TEST(SaturaForza, LinearThenSmoothToTheLimit)
+{
+    struct caso {
+        float forza, atteso;
+    } casi[] = {
+        {0.2f, 0.2f},   // below u L: unchanged
+        {0.5f, 0.5f},   // at u L
+        {10.0f, 1.0f},  // far beyond: the limit
+        {2.0f, 1.0f},   // d = n r exactly
+    };
+    for (const caso& c : casi)
+        EXPECT_NEAR(satura_forza(c.forza, 1.0f, 0.5f, 3.0f), c.atteso, 1e-6f) << c.forza;
+    // Slope 1 at the join and below the limit in between.
+    float a = satura_forza(0.5001f, 1.0f, 0.5f, 3.0f);
+    EXPECT_NEAR(a, 0.5001f, 1e-6f);
+    float m = satura_forza(1.2f, 1.0f, 0.5f, 3.0f);
+    EXPECT_GT(m, 0.5f);
+    EXPECT_LT(m, 1.0f);
+}
+
+TEST_F(Pneumatico, DemoFileLoadsWithReferenceTemperatureAndCompounds)
+{
+    banco_pneumatico b;
+    ruota_ttm_dy& g = *b.gomma;
+    EXPECT_EQ(g.numero_mescole(), 2);
+    EXPECT_EQ(g.mescola.valore, 0);
+    EXPECT_FLOAT_EQ(g.raggio_cerchio.valore, 0.2f);
+    EXPECT_FLOAT_EQ(g.k_cerchio.valore, 1000 * 0.00392f);
+    EXPECT_FLOAT_EQ(g.larghezza.valore, 0.225f);
+    EXPECT_FLOAT_EQ(g.inerzia, 1.2f);
+    // (4 - LOGFAPICCO0GRADI) x 8 with -6: 80 C, where new tyres start.
+    EXPECT_FLOAT_EQ(g.mescole[0].t0, 80.0f);
+    EXPECT_FLOAT_EQ(g.temperatura(0), 80.0f);
+    EXPECT_FLOAT_EQ(g.temperatura(5), 80.0f);
+    EXPECT_FLOAT_EQ(g.temperatura(9), 0.0f);
+    EXPECT_FLOAT_EQ(g.temperatura(-1), 0.0f);
+    EXPECT_FLOAT_EQ(g.pressione(), 1.7f * 0.4f);
+    EXPECT_EQ(g.sagome.numero, 1);
+    EXPECT_EQ(g.modello_attrito.valore, 1);
+}
+
+TEST_F(Pneumatico, RimLinesAreOptional)
+{
+    std::string t = sostituisci(testo_demo(), "RCERCHIO 0.2\nKCERC 1000\nLCERC 20000\n", "");
+    cartella_temporanea::scrivi("modelli/senza_cerchio.dyxm", t);
+    banco_pneumatico b("senza_cerchio");
+    EXPECT_FLOAT_EQ(b.gomma->raggio_cerchio.valore, 0.175f);
+    EXPECT_FLOAT_EQ(b.gomma->k_cerchio.valore, 3.92f);
+    EXPECT_FLOAT_EQ(b.gomma->l_cerchio.valore, 40.0f);
+    EXPECT_FLOAT_EQ(b.gomma->larghezza.valore, 0.225f);
+    EXPECT_FLOAT_EQ(b.gomma->raggio.valore, 0.31f);
+}
+
+TEST_F(Pneumatico, EightCompoundsLoadNineFail)
+{
+    std::string t = testo_demo();
+    size_t inizio = t.find("G0PICCORISPFREQ");
+    size_t secondo = t.find("G0PICCORISPFREQ", inizio + 1);
+    size_t fine = t.find("MAXVELSVERG");
+    std::string testa = t.substr(0, inizio), blocco = t.substr(inizio, secondo - inizio), coda = t.substr(fine);
+    auto con_mescole = [&](int n) {
+        std::string s = sostituisci(testa, "MESCOLA 0 2 2", "MESCOLA 0 " + std::to_string(n) + " 2");
+        for (int i = 0; i < n; i++)
+            s += blocco;
+        return s + coda;
+    };
+    cartella_temporanea::scrivi("modelli/otto.dyxm", con_mescole(8));
+    cartella_temporanea::scrivi("modelli/nove.dyxm", con_mescole(9));
+    {
+        banco_pneumatico b("otto");
+        EXPECT_EQ(b.gomma->numero_mescole(), 8);
+        EXPECT_FLOAT_EQ(b.gomma->mescole[7].t0, 80.0f);
+        EXPECT_FLOAT_EQ(b.gomma->max_vel_lat.valore, 40.0f / 1800.0f);
+    }
+    const char* errore = nullptr;
+    try {
+        banco_pneumatico b("nove");
+    } catch (const char* e) {
+        errore = e;
+    }
+    ASSERT_NE(errore, nullptr);
+    EXPECT_STREQ(errore, "Troppe mescole definite in ruota!");
+}
+
+TEST_F(Pneumatico, LoaderErrorsAreThrownAndLogged)
+{
+    struct caso {
+        const char* da;
+        const char* a;
+        const char* errore;
+    } casi[] = {
+        {"TIPO: RUOTA", "TIPO: SOSPENSIONE", "File ruota non compatibile DYXM"},
+        {"VERSIONE: 4.0", "VERSIONE: 3.9", "File ruota non compatibile DYXM"},
+        {"TERMOMECCANICO1", "TERMOMECCANICO2", "Modello attrito sconosciuto!"},
+        {"MESCOLA 0 2 2", "MESCOLA 0 0 2", "Nessuna mescola definita in ruota!"},
+        {"PESOOTTIMALEP1(KG) 200 500", "PESOOTTIMALEP1(KG) 0 500", "Carico o pressione ottimale non positivi in ruota!"},
+    };
+    for (const caso& c : casi) {
+        cartella_temporanea::scrivi("modelli/guasto.dyxm", sostituisci(testo_demo(), c.da, c.a));
+        const char* errore = nullptr;
+        try {
+            banco_pneumatico b("guasto");
+        } catch (const char* e) {
+            errore = e;
+        }
+        ASSERT_NE(errore, nullptr) << c.a;
+        EXPECT_STREQ(errore, c.errore);
+        EXPECT_NE(cartella_temporanea::ultima_riga_log().find(c.errore), std::string::npos);
+    }
+    const char* errore = nullptr;
+    try {
+        banco_pneumatico b("assente");
+    } catch (const char* e) {
+        errore = e;
+    }
+    ASSERT_NE(errore, nullptr);
+    EXPECT_STREQ(errore, "modelli/assente.dyxm");
+}
+
+TEST_F(Pneumatico, SetupRoundTripAndCompoundClamp)
+{
+    banco_pneumatico b;
+    ruota_ttm_dy& g = *b.gomma;
+    g.pressione_setup.valore = 1.9f * 0.4f;
+    g.mescola.valore = 1;
+    {
+        file f("prova.setup", file_scrittura);
+        g.scrivi_setup(f);
+    }
+    EXPECT_EQ(cartella_temporanea::leggi("prova.setup"), "PRESSIONE 1.900000\nMESCOLA 1.000000\n");
+    g.azzera();
+    g.mescola.valore = 0;
+    {
+        file f("prova.setup", file_lettura);
+        g.leggi_setup(f);
+    }
+    g.applica_setup();
+    EXPECT_NEAR(g.pressione_setup.valore, 0.76f, 1e-6f);
+    EXPECT_EQ(g.mescola.valore, 1);
+    EXPECT_NEAR(g.pressione(), 0.76f, 1e-6f);
+
+    // Out of range: the pressure clamps to its limits and the compound to the last loaded one.
+    cartella_temporanea::scrivi("fuori.setup", "PRESSIONE 9.0\nMESCOLA 2\n");
+    {
+        file f("fuori.setup", file_lettura);
+        g.leggi_setup(f);
+    }
+    EXPECT_FLOAT_EQ(g.pressione_setup.valore, 2.0f * 0.4f);
+    EXPECT_EQ(g.mescola.valore, 1);
+}
+
+TEST_F(Pneumatico, PressureDependentValuesFollowTheSetup)
+{
+    banco_pneumatico b;
+    ruota_ttm_dy& g = *b.gomma;
+    const parametro_pressione_dy& ky = g.mescole[0].ky;
+    g.pressione_setup.valore = g.pressione_setup.minimo;
+    g.applica_setup();
+    EXPECT_NEAR(ky.valore, 230 * 0.00392f, 1e-6f);
+    g.pressione_setup.valore = g.pressione_setup.massimo;
+    g.applica_setup();
+    EXPECT_NEAR(ky.valore, 280 * 0.00392f, 1e-6f);
+    EXPECT_NEAR(g.mescole[1].ky.valore, 280 * 0.00392f, 1e-6f);
+}
+
+TEST_F(Pneumatico, FixedPressureTyreGivesFiniteForces)
+{
+    // Equal values at both ends of the pressure range make the pressure laws 0/0.
+    std::string t = sostituisci(testo_demo(), "PRESSIONE 1.4 2.0 12", "PRESSIONE 1.7 1.7 1");
+    t = sostituisci(t, "PESOOTTIMALEP1(KG) 200 500", "PESOOTTIMALEP1(KG) 300 300");
+    t = sostituisci(t, "PRESSIMPROTTIMAP1 1.2 1.8", "PRESSIMPROTTIMAP1 1.5 1.5");
+    cartella_temporanea::scrivi("modelli/fissa.dyxm", t);
+    banco_pneumatico b("fissa");
+    float f = forza_laterale(b, 4.0f * GRADO, CARICO, 100);
+    EXPECT_TRUE(std::isfinite(f));
+    EXPECT_GT(std::fabs(f), 0.2f * CARICO);
+    EXPECT_TRUE(std::isfinite(b.gomma->pressione()));
+}
+
+TEST_F(Pneumatico, LateralForceRisesPeaksAndStaysWithinTheLimit)
+{
+    banco_pneumatico b;
+    b.superficie = asfalto_prova(80.0f);
+    b.ambiente.temperatura = 80.0f;
+    std::vector<float> f;
+    for (int gradi = 0; gradi <= 20; gradi++)
+        f.push_back(-forza_laterale(b, gradi * GRADO, CARICO));
+    EXPECT_NEAR(f[0], 0.0f, 0.01f * CARICO);
+    int picco = static_cast<int>(std::max_element(f.begin(), f.end()) - f.begin());
+    for (int i = 1; i <= picco; i++)
+        EXPECT_GT(f[i], f[i - 1]) << "at " << i << " degrees";
+    EXPECT_GE(picco, 3);
+    EXPECT_LT(picco, 20);
+    EXPECT_LT(f[20], f[picco]);
+    float mu = f[picco] / CARICO;
+    EXPECT_GT(mu, 1.1f);
+    EXPECT_LT(mu, 1.35f);
+    for (float x : f)
+        EXPECT_LE(x, limite_massimo(*b.gomma, CARICO) * 1.001f);
+}
+
+TEST_F(Pneumatico, LongitudinalForceDrivesAndBrakesWithinTheLimit)
+{
+    banco_pneumatico b;
+    b.superficie = asfalto_prova(80.0f);
+    b.ambiente.temperatura = 80.0f;
+    const float limite = limite_massimo(*b.gomma, CARICO);
+    for (float verso : {1.0f, -1.0f}) {
+        std::vector<float> f;
+        for (int i = 0; i <= 20; i++)
+            f.push_back(forza_longitudinale(b, verso * i * 0.05f));
+        // Forward is -z: drive pushes towards -z, braking towards +z.
+        for (int i = 1; i <= 20; i++) {
+            EXPECT_LT(verso * f[i], 0.0f) << i;
+            EXPECT_LE(std::fabs(f[i]), limite * 1.001f);
+        }
+        std::vector<float> m(f.size());
+        for (size_t i = 0; i < f.size(); i++)
+            m[i] = std::fabs(f[i]);
+        int picco = static_cast<int>(std::max_element(m.begin(), m.end()) - m.begin());
+        EXPECT_GT(picco, 0);
+        for (int i = 1; i <= picco; i++)
+            EXPECT_GT(m[i], m[i - 1]);
+        EXPECT_LT(m[20], m[picco]);
+        EXPECT_GT(m[picco] / CARICO, 1.0f);
+    }
+}
+
+TEST_F(Pneumatico, PeakGripFallsWithLoad)
+{
+    banco_pneumatico b;
+    b.superficie = asfalto_prova(80.0f);
+    b.ambiente.temperatura = 80.0f;
+    float mu_prec = 10.0f;
+    for (float fattore : {0.5f, 1.0f, 2.0f}) {
+        float n = CARICO * fattore;
+        float picco = 0.0f;
+        for (int gradi = 2; gradi <= 16; gradi++)
+            picco = std::max(picco, -forza_laterale(b, gradi * GRADO, n, 200));
+        float mu = picco / n;
+        EXPECT_LT(mu, mu_prec) << "load factor " << fattore;
+        mu_prec = mu;
+    }
+}
+
+TEST_F(Pneumatico, FreeRollingSettlesToRollingResistanceForwardsAndInReverse)
+{
+    for (float v : {V20, -5.0f * MS_PROVA}) {
+        banco_pneumatico b;
+        b.imposta_carico(CARICO);
+        b.imposta_velocita(v);
+        float f[3] = {0, 0, 0};
+        for (int i = 0; i < 2000; i++)
+            b.passo(nullptr, f);
+        ruota_ttm_dy& g = *b.gomma;
+        // Spin positive rolling forwards (towards -z).
+        EXPECT_GT(g.velocita_rotazione * v, 0.0f);
+        EXPECT_NEAR(g.velocita_rotazione, b.spin_rotolamento(), 0.005f * std::fabs(b.spin_rotolamento()));
+        EXPECT_LT(std::fabs(g.slittamento_longitudinale), 0.005f * std::fabs(v));
+        // What is left is rolling resistance: small and against the motion (motion along -z x v).
+        EXPECT_LT(std::fabs(f[2]), 0.02f * CARICO);
+        EXPECT_GT(f[2] * v, 0.0f);
+        EXPECT_NEAR(f[1], CARICO, 0.01f * CARICO);
+    }
+}
+
+TEST_F(Pneumatico, DrivenWheelPushesForwardBrakedWheelSlows)
+{
+    banco_pneumatico b;
+    b.imposta_carico(CARICO);
+    b.imposta_velocita(V20);
+    float f[3];
+    for (int i = 0; i < 500; i++)
+        b.passo(nullptr, f);
+    ruota_ttm_dy& g = *b.gomma;
+    float rotolamento = g.velocita_rotazione;
+
+    // Drive: a speed change per step through the chain.
+    for (int i = 0; i < 200; i++)
+        b.passo(nullptr, f, [&] { g.applica_coppia(0.004f); });
+    EXPECT_LT(f[2], -0.2f * CARICO);
+    EXPECT_GT(g.velocita_rotazione, rotolamento);
+
+    for (int i = 0; i < 500; i++)
+        b.passo(nullptr, f);
+    // Brake: the wheel's momentum balance clamped by a brake torque.
+    const float freno = 0.004f;
+    for (int i = 0; i < 200; i++)
+        b.passo(nullptr, f, [&] {
+            float r = g.velocita_relativa();
+            g.aggiungi_velocita(true, std::max(-freno, std::min(freno, r)));
+            EXPECT_NE(g.velocita_secondaria(), 0.0f);
+        });
+    EXPECT_GT(f[2], 0.2f * CARICO);
+    EXPECT_LT(g.velocita_rotazione, rotolamento);
+    EXPECT_GT(g.velocita_rotazione, 0.0f);
+}
+
+TEST_F(Pneumatico, WheelAtStandstillReversesByAtMostOnePercent)
+{
+    for (bool fermo : {true, false}) {
+        banco_pneumatico b;
+        ruota_ttm_dy& g = *b.gomma;
+        b.imposta_velocita(fermo ? 0.0f : 3.0f * KMH_PROVA);
+        g.momento = -g.inerzia * 0.01;
+        g.velocita_rotazione = 0.01f;
+        // A brake impulse twice the momentum, pending before the tyre's own step.
+        g.aggiungi_velocita(false, static_cast<float>(2.0 * g.momento));
+        float f[3] = {0, 0, 0}, t[3] = {0, 0, 0};
+        g.calcola_dinamica(f, t);
+        g.aggiorna(2);
+        if (fermo) {
+            EXPECT_NEAR(g.velocita_rotazione, -0.0001f, 1e-7f);
+        } else {
+            EXPECT_NEAR(g.velocita_rotazione, -0.01f, 1e-7f);
+        }
+    }
+}
+
+TEST_F(Pneumatico, OverspeedIsClampedWithTheMomentum)
+{
+    banco_pneumatico b;
+    ruota_ttm_dy& g = *b.gomma;
+    g.applica_coppia(5.0f);
+    float f[3] = {0, 0, 0}, t[3] = {0, 0, 0};
+    g.calcola_dinamica(f, t);
+    g.aggiorna(2);
+    EXPECT_FLOAT_EQ(g.vel_rotolamento, 0.5555556f);
+    EXPECT_FLOAT_EQ(g.velocita_rotazione, 0.5555556f / g.raggio.valore);
+    EXPECT_NEAR(g.momento, -g.inerzia * g.velocita_rotazione, 1e-6);
+}
+
+TEST_F(Pneumatico, ContactEdgeCases)
+{
+    banco_pneumatico b;
+    ruota_ttm_dy& g = *b.gomma;
+    b.imposta_velocita(V20, 5.0f * GRADO);
+
+    // Below 1 kgf nothing happens, not even the contact flag.
+    b.profondita = 0.5f * KGF_PROVA / g.mescole[0].ky.valore;
+    contatto_dy c = b.contatto();
+    g.fornisci_parametri_contatto(c);
+    float f[3] = {0, 0, 0}, t[3] = {0, 0, 0};
+    g.calcola_contatto(c, f, t);
+    EXPECT_EQ(g.flag & COMPONENTE_CONTATTO, 0u);
+    EXPECT_EQ(f[0], 0.0f);
+
+    // A penetration beyond the radius is the radius.
+    b.profondita = 1.0f;
+    c = b.contatto();
+    g.fornisci_parametri_contatto(c);
+    EXPECT_FLOAT_EQ(c.profondita, g.raggio.valore);
+
+    // Plain ground: the friction coefficient is forced to 1.
+    b.superficie.flag = 0;
+    b.superficie.attrito = 0.3f;
+    b.imposta_carico(CARICO);
+    c = b.contatto();
+    g.fornisci_parametri_contatto(c);
+    EXPECT_FLOAT_EQ(c.superficie.attrito, 1.0f);
+    EXPECT_NEAR(c.carico, CARICO, 1e-6f);
+
+    // A step without contact clears the force states.
+    b.superficie = asfalto_prova();
+    for (int i = 0; i < 50; i++)
+        b.passo();
+    EXPECT_NE(g.stato_laterale, 0.0);
+    b.profondita = 0.0f;
+    b.passo();
+    EXPECT_EQ(g.stato_laterale, 0.0);
+    EXPECT_EQ(g.stato_longitudinale, 0.0);
+    EXPECT_FLOAT_EQ(g.scala_x1, 1.0f);
+}
+
+TEST_F(Pneumatico, SlipHeatsTheTreadFasterThanTheCarcass)
+{
+    banco_pneumatico b;
+    b.superficie = asfalto_prova(80.0f);
+    b.ambiente.temperatura = 80.0f;
+    b.imposta_carico(CARICO);
+    b.imposta_velocita(V20, 5.0f * GRADO);
+    ruota_ttm_dy& g = *b.gomma;
+    float spin = b.spin_rotolamento() * std::cos(5.0f * GRADO);
+    float prima = g.temperatura(1);
+    for (int i = 0; i < 1000; i++) {
+        float t = g.temperatura(1);
+        b.passo(&spin);
+        EXPECT_GE(g.temperatura(1), t - 1e-4f) << i;
+    }
+    float battistrada = g.temperatura(1) - prima;
+    float carcassa = g.temperatura(4) - prima;
+    EXPECT_GT(battistrada, 2.0f);
+    EXPECT_GT(battistrada, 3.0f * carcassa);
+    // Hot pressure follows the carcass temperature by the gas law.
+    float atteso = ((g.temperatura(3) + g.temperatura(4) + g.temperatura(5)) / 3 + 273) * g.pressione_setup.valore /
+                   (273 + 80.0f);
+    EXPECT_NEAR(g.pressione(), atteso, 1e-6f);
+    EXPECT_GT(g.pressione(), g.pressione_setup.valore);
+}
+
+TEST_F(Pneumatico, PureRollingSettlesWhereRollingHeatMeetsCooling)
+{
+    // A tyre without carcass on plain ground: the rolling heat goes to the tread alone and nothing
+    // wears, so the tread settles where the ground and the air take that heat away.
+    cartella_temporanea::scrivi("modelli/sottile.dyxm", sostituisci(testo_demo(), "SPESSORETOT 0.012", "SPESSORETOT 0"));
+    banco_pneumatico b("sottile");
+    b.superficie.flag = 0;
+    b.imposta_carico(CARICO);
+    b.imposta_velocita(V20);
+    ruota_ttm_dy& g = *b.gomma;
+    for (float& t : g.temperature)
+        t = 25.0f;
+    float spin = b.spin_rotolamento();
+    for (int i = 0; i < 30000; i++)
+        b.passo(&spin);
+
+    const mescola_dy& m = g.mescola_attuale();
+    const float R = g.raggio.valore, d = b.profondita;
+    const float vr = (R - d) * spin, u = std::sqrt(8 * R * d);
+    const float area = std::pow(CARICO, 1.0f - m.e2) / m.c2;
+    const float suolo = area * m.perc_pieni.valore * std::sqrt(0.5f * m.capac_termica.valore * m.conduc_termica.valore * vr / u);
+    const float aria = (V20 * 0.0000148f + 0.0000000472f) * m.raffred_aria.valore;
+    const float rotolamento = spin * m.smorzamento.valore * 2 * R * d;
+    const float atteso = 25.0f + rotolamento / (suolo + aria);
+    EXPECT_GT(atteso, 26.0f);
+    for (int i = 0; i < 3; i++)
+        EXPECT_NEAR(g.temperatura(i), atteso, 0.02f * (atteso - 25.0f)) << i;
+    EXPECT_FLOAT_EQ(g.temperatura(4), 25.0f);  // no carcass, no conduction
+    // A constant temperature does not degrade.
+    double prima = g.degrado_termico;
+    for (int i = 0; i < 1000; i++)
+        b.passo(&spin);
+    EXPECT_LT(g.degrado_termico - prima, 1e-6);
+}
+
+TEST_F(Pneumatico, WearGrowsWithFrictionWork)
+{
+    float usura[3];
+    float angoli[3] = {0.0f, 2.0f, 8.0f};
+    for (int k = 0; k < 3; k++) {
+        banco_pneumatico b;
+        b.imposta_carico(CARICO);
+        b.imposta_velocita(V20, angoli[k] * GRADO);
+        float spin = b.spin_rotolamento() * std::cos(angoli[k] * GRADO);
+        for (int i = 0; i < 1000; i++)
+            b.passo(&spin);
+        usura[k] = b.gomma->usura();
+    }
+    EXPECT_LT(usura[0], 1e-7f);
+    EXPECT_GT(usura[1], 0.0f);
+    EXPECT_GT(usura[2], 3.0f * usura[1]);
+}
+
+TEST_F(Pneumatico, WornThroughTyrePuncturesUntilNewTyres)
+{
+    banco_pneumatico b;
+    ruota_ttm_dy& g = *b.gomma;
+    b.imposta_carico(CARICO);
+    b.imposta_velocita(V20, 8.0f * GRADO);
+    g.imposta_usura(0.99999f);
+    float spin = b.spin_rotolamento();
+    for (int i = 0; i < 200 && !(g.flag & 1); i++)
+        b.passo(&spin);
+    EXPECT_TRUE(g.flag & 1);
+    g.temperature[2] = 130.0f;
+    g.monta_gomme_nuove();
+    EXPECT_FALSE(g.flag & 1);
+    EXPECT_EQ(g.usura(), 0.0f);
+    EXPECT_EQ(g.degrado(), 0.0f);
+    EXPECT_FLOAT_EQ(g.temperatura(2), 80.0f);
+}
+
+TEST_F(Pneumatico, CarcassTemperaturesEvenOut)
+{
+    banco_pneumatico b;
+    ruota_ttm_dy& g = *b.gomma;
+    g.temperature[3] = 60.0f;
+    g.temperature[4] = 90.0f;
+    g.temperature[5] = 120.0f;
+    EXPECT_FLOAT_EQ(g.uniforma_temperature(), 90.0f);
+    EXPECT_FLOAT_EQ(g.temperatura(3), 90.0f);
+    EXPECT_FLOAT_EQ(g.temperatura(5), 90.0f);
+}

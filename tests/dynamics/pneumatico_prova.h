@@ -61,7 +61,12 @@ public:
     explicit banco_pneumatico(const char* nome = "pneumatico_ant")
         : corpo(new cinematica_dy()), superficie(asfalto_prova())
     {
-        gomma = new ruota_ttm_dy(nome, corpo, 0.0f, 0.0f, 0.0f);
+        try {
+            gomma = new ruota_ttm_dy(nome, corpo, 0.0f, 0.0f, 0.0f);
+        } catch (...) {
+            rilascia(corpo);
+            throw;
+        }
         ambiente = ambiente_dy{{0.0f, 0.0f, 0.0f}, 25.0f, 1.0f};
     }
     ~banco_pneumatico()
@@ -115,6 +120,15 @@ public:
             gomma->impulso = static_cast<float>(gomma->momento + gomma->inerzia * *spin_fissa);
         tempo += 2;
         gomma->aggiorna(tempo);
+    }
+
+    // One step off the ground that leaves the wheel spinning at spin (rad/step).
+    void avvia_rotazione(float spin)
+    {
+        float d = profondita;
+        profondita = 0.0f;
+        passo(&spin);
+        profondita = d;
     }
 
     // The spin of pure rolling at the body's forward speed.

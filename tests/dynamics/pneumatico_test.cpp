@@ -44,6 +44,7 @@ float forza_laterale(banco_pneumatico& b, float alfa, float carico, int passi = 
     b.imposta_carico(carico);
     b.imposta_velocita(V20, alfa);
     float spin = b.spin_rotolamento() * std::cos(alfa);
+    b.avvia_rotazione(spin);
     float f[3] = {0, 0, 0};
     for (int i = 0; i < passi; i++)
         b.passo(&spin, f);
@@ -57,6 +58,7 @@ float forza_longitudinale(banco_pneumatico& b, float s, int passi = 250)
     b.imposta_carico(CARICO);
     b.imposta_velocita(V20);
     float spin = (1.0f + s) * b.spin_rotolamento();
+    b.avvia_rotazione(spin);
     float f[3] = {0, 0, 0};
     for (int i = 0; i < passi; i++)
         b.passo(&spin, f);
@@ -515,6 +517,7 @@ TEST_F(Pneumatico, WearGrowsWithFrictionWork)
         b.imposta_carico(CARICO);
         b.imposta_velocita(V20, angoli[k] * GRADO);
         float spin = b.spin_rotolamento() * std::cos(angoli[k] * GRADO);
+        b.avvia_rotazione(spin);
         for (int i = 0; i < 1000; i++)
             b.passo(&spin);
         usura[k] = b.gomma->usura();

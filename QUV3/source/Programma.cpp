@@ -156,8 +156,8 @@ bool crea_schermo(piattaforma& p)
     opzioni& o = opzioni_correnti;
     int m = (o.modo_corrente >= 0 && o.modo_corrente < opzioni::massimo_modi) ? o.modo_corrente : 0;
     LOG_QUV(1, " Creazione schermo:", 0);
-    LOG_QUV(1, "  X", o.runinwindowhack ? o.finestra[2] : o.larghezze_modo[m]);
-    LOG_QUV(1, "  Y", o.runinwindowhack ? o.finestra[3] : o.altezze_modo[m]);
+    LOG_QUV(1, "  X", o.larghezze_modo[m]);
+    LOG_QUV(1, "  Y", o.altezze_modo[m]);
     LOG_QUV(1, "  C", o.bit_colore);
     if (p.crea_finestra())
         return true;

@@ -207,7 +207,6 @@ TEST_F(Programma, WithoutAnInstalledVersionTheInstallerRunsAndEndsTheRun)
     kill(pid, SIGTERM);
     EXPECT_EQ(attendi_fine(), esito_normale);
     std::string l = log();
-    EXPECT_TRUE(std::regex_search(l, std::regex(voce("  X", "800") + voce("  Y", "600")))) << l;
     EXPECT_TRUE(contiene(l, "Exception! Installer terminato - normale esecuzione QUV3 abortita"));
     EXPECT_FALSE(contiene(l, "Creazione QUV3 gui"));
 }

@@ -30,7 +30,7 @@ errore_kpn client_kpn::connetti(const char* indirizzo, int porta, const char* pa
         return r;
     }
     invio_ = kpn_alloca_pacchetto(dimensione_);
-    if (!invio_ || !flusso_tcp_.alloca_buffer(dimensione_) || !flusso_udp_.alloca_buffer(dimensione_) ||
+    if (!invio_ || !flusso_tcp_.alloca_buffer(dimensione_, kpn_pacchetti_per_lettura) || !flusso_udp_.alloca_buffer(dimensione_) ||
         dimensione_ < kpn_lunghezza_saluto) {
         chiudi();
         return kpn_errore_allocazione;

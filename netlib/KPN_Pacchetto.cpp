@@ -47,11 +47,12 @@ void kpn_scrivi16(unsigned char* p, uint16_t v) {
 
 buffer_flusso_kpn::~buffer_flusso_kpn() { delete[] dati_; }
 
-bool buffer_flusso_kpn::alloca_buffer(int dimensione_pacchetto) {
-    if (dati_ || dimensione_pacchetto < kpn_lunghezza_intestazione) return false;
-    dati_ = new (std::nothrow) unsigned char[dimensione_pacchetto];
+bool buffer_flusso_kpn::alloca_buffer(int dimensione_pacchetto, int pacchetti) {
+    if (dati_ || dimensione_pacchetto < kpn_lunghezza_intestazione || pacchetti < 1) return false;
+    dati_ = new (std::nothrow) unsigned char[static_cast<size_t>(dimensione_pacchetto) * static_cast<size_t>(pacchetti)];
     if (!dati_) return false;
-    capacita_ = dimensione_pacchetto;
+    capacita_ = dimensione_pacchetto * pacchetti;
+    massimo_pacchetto_ = dimensione_pacchetto;
     riempimento_ = 0;
     return true;
 }
@@ -63,7 +64,7 @@ bool buffer_flusso_kpn::completo() {
         return false;
     }
     const uint32_t l = leggi32(dati_ + 4);
-    if (l < uint32_t(kpn_lunghezza_intestazione) || l > uint32_t(capacita_)) {
+    if (l < uint32_t(kpn_lunghezza_intestazione) || l > uint32_t(massimo_pacchetto_)) {
         riempimento_ = 0;
         return false;
     }

@@ -62,7 +62,8 @@ void kpn_intestazione_da_rete(intestazione_kpn* t);
 uint16_t kpn_leggi16(const unsigned char* p);
 void kpn_scrivi16(unsigned char* p, uint16_t v);
 
-// Byte buffer of one TCP connection or one UDP socket: capacity = the packet size.
+// Byte buffer of one TCP connection or one UDP socket. A packet is at most the packet size long; a TCP
+// buffer may hold several packets so that one receive takes what a fast peer has sent since the last one.
 class buffer_flusso_kpn {
 public:
     buffer_flusso_kpn() = default;
@@ -70,9 +71,9 @@ public:
     buffer_flusso_kpn(const buffer_flusso_kpn&) = delete;
     buffer_flusso_kpn& operator=(const buffer_flusso_kpn&) = delete;
 
-    // False when a buffer exists already or the allocation fails.
-    // (Not named alloca: the C library defines that as a macro.)
-    bool alloca_buffer(int dimensione_pacchetto);
+    // Room for `pacchetti` packets of at most dimensione_pacchetto bytes. False when a buffer exists
+    // already or the allocation fails. (Not named alloca: the C library defines that as a macro.)
+    bool alloca_buffer(int dimensione_pacchetto, int pacchetti = 1);
     bool allocato() const { return dati_ != nullptr; }
     // Whether a complete packet starts at the beginning; discards the content that cannot begin one.
     bool completo();
@@ -85,9 +86,13 @@ public:
 
 private:
     unsigned char* dati_ = nullptr;
-    int capacita_ = 0;
+    int capacita_ = 0;          // bytes of dati_
+    int massimo_pacchetto_ = 0; // longest packet accepted: the packet size
     int riempimento_ = 0;
 };
+
+// Packets one receive of a TCP connection can take at once.
+constexpr int kpn_pacchetti_per_lettura = 16;
 
 // Sends one packet whose header is in host order; writes its magic and length first and gives the header
 // back in host order. 1 when every byte went out, kpn_errore_invio_parziale when fewer did, a negative

@@ -108,7 +108,7 @@ errore_kpn server_kpn::accetta_connessione() {
         return kpn_errore_pieno;
     }
     auto* flusso = new buffer_flusso_kpn;
-    if (!flusso->alloca_buffer(dimensione_)) {
+    if (!flusso->alloca_buffer(dimensione_, kpn_pacchetti_per_lettura)) {
         delete flusso;
         kpn_chiudi_socket(nuovo);
         return kpn_errore_allocazione;

@@ -47,7 +47,7 @@ std::vector<unsigned char> unisci(std::vector<unsigned char> a, const std::vecto
 struct ricevitore {
     buffer_flusso_kpn flusso;
     pacchetto_kpn* uscita = kpn_alloca_pacchetto(dimensione);
-    ricevitore() { flusso.alloca_buffer(dimensione); }
+    ricevitore() { flusso.alloca_buffer(dimensione, kpn_pacchetti_per_lettura); }   // as a TCP connection
     ~ricevitore() { kpn_libera_pacchetto(uscita); }
     int ricevi(coppia& c) { return flusso.ricevi(&c.noi, nullptr, uscita, dimensione); }
 };

@@ -21,16 +21,7 @@ constexpr float SLITTAMENTO_MASSIMO = 0.5688889f;  // 1024 km/h: scale of the re
 constexpr uint32_t FORATA = 0x1;               // punctured (worn through)
 constexpr uint32_t DANNEGGIATA = 0x2;          // damaged by an impact
 
-const char* const ETICHETTA_X = "X";
-
 inline float segno(float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
-inline float quadrato(float v) { return v * v; }
-inline float limita(float v, float a, float b)
-{
-    float lo = a < b ? a : b;
-    float hi = a < b ? b : a;
-    return v < lo ? lo : (v > hi ? hi : v);
-}
 
 // The 33 compound lines in file order: label, scale, and the record they fill.
 struct voce_mescola {
@@ -88,12 +79,6 @@ void legge_potenza(float y0, float y1, float x0, float x1, float& c, float& e)
         e = 0.0f;
         c = y0;
     }
-}
-
-void imposta_parametro(parametro_dy& p, const char* etichetta, float scala)
-{
-    p.etichetta = etichetta;
-    p.scala = scala;
 }
 }  // namespace
 

@@ -8,6 +8,7 @@
 
 #include "pneumatico_prova.h"
 #include "QUV3base.h"
+#include "supporto_dy.h"
 
 namespace {
 
@@ -556,4 +557,44 @@ TEST_F(Pneumatico, CarcassTemperaturesEvenOut)
     EXPECT_FLOAT_EQ(g.uniforma_temperature(), 90.0f);
     EXPECT_FLOAT_EQ(g.temperatura(3), 90.0f);
     EXPECT_FLOAT_EQ(g.temperatura(5), 90.0f);
+}
+
+TEST_F(Pneumatico, NetworkRecordingCarriesTheSlipAsOneByte)
+{
+    banco_pneumatico b;
+    ruota_ttm_dy& g = *b.gomma;
+    const float slittamenti[] = {0.0f, 0.01f, -0.003f, 2.0f};
+    registratore_prova r(64, REGISTRATORE_RETE);
+    uint32_t parola = 0;
+    int32_t bit = 0;
+    g.flag |= 2;
+    for (float s : slittamenti) {
+        g.slittamento_longitudinale = s;
+        g.registra_stato(r, parola, bit);
+    }
+    r.scrivi(parola);
+    EXPECT_EQ(r.numero, 2);  // 4 x 10 bits
+    EXPECT_EQ(r.parola(0) >> 2 & 0xff, 128u);  // a slip of 0 is the middle byte
+
+    g.impulso = 0.0f;
+    g.momento = -0.3;
+    g.inizia_riproduzione(r);
+    EXPECT_TRUE(g.flag & RIPRODUZIONE_RETE);
+    g.flag &= ~3u;
+    r.riavvolgi();
+    parola = r.leggi_u();
+    bit = 0;
+    int tempo = 100;
+    for (float s : slittamenti) {
+        g.leggi_stato_registrato(r, parola, bit, tempo, tempo);
+        EXPECT_EQ(g.flag & 3, 2u);
+        int c = static_cast<int>(std::fmin(std::sqrt(std::fabs(s) / 0.5688889f) * 127.0f, 127.0f));
+        float atteso = (s > 0 ? 1.0f : -1.0f) * c * c * 1024.0f / 1800.0f / 16129.0f;
+        EXPECT_FLOAT_EQ(g.chiave_slittamento, atteso) << s;
+        EXPECT_GE(g.chiave_slittamento * s, 0.0f);
+        tempo += 100;
+    }
+    g.termina_riproduzione();
+    EXPECT_FALSE(g.flag & RIPRODUZIONE_DY);
+    EXPECT_NEAR(g.velocita_rotazione, 0.3f / g.inerzia, 1e-6f);
 }

@@ -54,7 +54,7 @@ bool scrivi_byte(const std::string& percorso, const std::vector<unsigned char>& 
     std::FILE* f = std::fopen(percorso.c_str(), "wb");
     if (f == nullptr)
         return false;
-    const bool ok = std::fwrite(byte.data(), 1, byte.size(), f) == byte.size();
+    const bool ok = byte.empty() || std::fwrite(byte.data(), 1, byte.size(), f) == byte.size();
     return std::fclose(f) == 0 && ok;
 }
 
@@ -84,8 +84,7 @@ bool scrivi_aiff(const std::string& percorso, const std::vector<int16_t>& campio
 
 bool scrivi_grezzo(const std::string& percorso, const std::vector<int8_t>& campioni)
 {
-    std::vector<unsigned char> b(campioni.size());
-    std::memcpy(b.data(), campioni.data(), campioni.size());
+    std::vector<unsigned char> b(campioni.begin(), campioni.end());
     return scrivi_byte(percorso, b);
 }
 

@@ -1,0 +1,255 @@
+#include "aiuto_audio.h"
+#include "foundation/cartella_temporanea.h"
+
+#include "Rombex.h"
+
+#include <cmath>
+#include <fstream>
+
+namespace {
+
+// A synthetic engine recording: 24 consecutive cycles from 1000 to 6000 rpm (two revolutions each), every
+// one a single period of sin p + 0.3 sin 2p, so the output has one upward zero crossing per cycle period.
+struct registrazione_prova {
+    std::vector<float> campioni;
+    std::vector<ciclo_motore> cicli;
+    registrazione_prova(int numero = 24)
+    {
+        for (int c = 0; c < numero; ++c) {
+            const double giri = 1000.0 + 5000.0 * c / std::max(numero - 1, 1);
+            const int lunghezza = static_cast<int>(std::lround(2.0 * 2646000.0 / giri));
+            cicli.push_back({static_cast<int>(campioni.size()), lunghezza, 0.0f, 0.0f});
+            for (int i = 0; i < lunghezza; ++i) {
+                const double p = 2.0 * M_PI * i / lunghezza;
+                campioni.push_back(static_cast<float>(0.6 * (std::sin(p) + 0.3 * std::sin(2 * p))));
+            }
+        }
+    }
+    void scrivi_database(const std::string& percorso, int semicicli = 8) const
+    {
+        std::ofstream f(percorso);
+        f << "CNFG\n\nCONFIG: GENRUMOREMOTORE\nVERSIONE: 1.0\n\nNUMCICLI: " << cicli.size()
+          << "\nGIRIPERCICLO: 2\nNUMSEMICICLI: " << semicicli << "\n\n";
+        for (const auto& c : cicli)
+            f << c.inizio << " " << c.lunghezza << " 0\n";
+    }
+};
+
+int passaggi_per_zero(generatore_rumore_motore& g, float rapporto, int campioni)
+{
+    int n = 0;
+    float precedente = g.prossimo_campione(rapporto);
+    for (int i = 1; i < campioni; ++i) {
+        const float v = g.prossimo_campione(rapporto);
+        if (precedente < 0.0f && v >= 0.0f)
+            ++n;
+        precedente = v;
+    }
+    return n;
+}
+
+const char* errore_di(generatore_rumore_motore& g, const char* percorso)
+{
+    try {
+        g.carica_database(percorso);
+    } catch (const char* t) {
+        return t;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(Rombex, TheCycleDatabaseSavesAndLoads)
+{
+    cartella_temporanea c;
+    registrazione_prova r;
+    r.scrivi_database("motore.config");
+    generatore_rumore_motore g;
+    g.imposta_campioni(r.campioni.data(), static_cast<int>(r.campioni.size()));
+    g.carica_database("motore.config");
+    ASSERT_EQ(g.numero_cicli, 24);
+    EXPECT_EQ(g.giri_per_ciclo, 2.0f);
+    EXPECT_EQ(g.lunghezza_dissolvenza, 0.125);
+    EXPECT_EQ(g.inizio_dissolvenza, 16.0);
+    EXPECT_FLOAT_EQ(g.cicli[0].giri, 1000.0f);
+    EXPECT_NEAR(g.cicli[0].rms, 0.6 * std::sqrt(0.5 * (1 + 0.09)), 1e-3);
+
+    g.salva_database("copia.config");
+    generatore_rumore_motore h;
+    h.imposta_campioni(r.campioni.data(), static_cast<int>(r.campioni.size()));
+    h.carica_database("copia.config");
+    ASSERT_EQ(h.numero_cicli, 24);
+    for (int i = 0; i < 24; ++i) {
+        EXPECT_EQ(h.cicli[i].inizio, g.cicli[i].inizio);
+        EXPECT_EQ(h.cicli[i].lunghezza, g.cicli[i].lunghezza);
+        EXPECT_EQ(h.cicli[i].giri, g.cicli[i].giri);
+    }
+    EXPECT_EQ(h.lunghezza_dissolvenza, 0.125);
+    const std::string testo = cartella_temporanea::leggi("copia.config");
+    EXPECT_EQ(testo.rfind("CNFG\n\nCONFIG: GENRUMOREMOTORE\nVERSIONE: 1.0\n\nNUMCICLI: 24\nGIRIPERCICLO: 2\n"
+                          "NUMSEMICICLI: 8\n\n0 5292 1000\n", 0), 0u) << testo;
+}
+
+TEST(Rombex, CycleSpeedsComeFromTheirLengths)
+{
+    generatore_rumore_motore g;
+    g.ridimensiona_cicli(1);
+    g.cicli[0] = {0, 1764, 0.0f, 0.0f};
+    g.calcola_cicli(2, 4);
+    EXPECT_FLOAT_EQ(g.cicli[0].giri, 3000.0f);
+    EXPECT_EQ(g.cicli[0].rms, 0.0f);  // no recording bound
+    EXPECT_EQ(g.lunghezza_dissolvenza, 0.25);
+    g.imposta_giri(3000.0f);
+    EXPECT_DOUBLE_EQ(g.passo_fase.load(), 1.0 / 1764.0);
+}
+
+TEST(Rombex, TheSpeedSelectsItsCycle)
+{
+    registrazione_prova r;
+    generatore_rumore_motore g;
+    g.imposta_campioni(r.campioni.data(), static_cast<int>(r.campioni.size()));
+    g.ridimensiona_cicli(24);
+    for (int i = 0; i < 24; ++i)
+        g.cicli[i] = r.cicli[static_cast<size_t>(i)];
+    g.calcola_cicli(2, 8);
+    struct caso {
+        float giri;
+        int indice;
+    };
+    // Upwards the index stops at the last cycle slower than the speed; downwards at the first not faster.
+    const caso casi[] = {{500, 0}, {1000, 0}, {1300, 1}, {3000, 9}, {6000, 22}, {9000, 23}, {2999, 9}, {1, 0}, {-5, 0}};
+    for (const caso& k : casi) {
+        g.imposta_giri(k.giri);
+        EXPECT_EQ(g.indice_giri.load(), k.indice) << k.giri;
+    }
+    g.imposta_giri(-100.0f);
+    EXPECT_EQ(g.passo_fase.load(), 0.0);
+}
+
+TEST(Rombex, ThePitchFollowsTheEngineSpeed)
+{
+    registrazione_prova r;
+    cartella_temporanea c;
+    r.scrivi_database("motore.config");
+    for (float giri : {2000.0f, 3000.0f, 6000.0f}) {
+        for (float rapporto : {1.0f, 2.0f}) {
+            generatore_rumore_motore g;
+            g.imposta_campioni(r.campioni.data(), static_cast<int>(r.campioni.size()));
+            g.carica_database("motore.config");
+            g.imposta_giri(giri);
+            // One firing per cycle of two revolutions: rpm / 120 per second, over 4 s.
+            const double attesi = 4.0 * giri * rapporto / 120.0;
+            EXPECT_NEAR(passaggi_per_zero(g, rapporto, 4 * 44100), attesi, 2.0) << giri << " x" << rapporto;
+        }
+    }
+}
+
+TEST(Rombex, EngineNoiseThroughTheMixer)
+{
+    cartella_temporanea c;
+    registrazione_prova r;
+    r.scrivi_database("motore.config");
+    suono_buffer* b = new suono_buffer("motore", static_cast<int>(r.campioni.size()));
+    std::copy(r.campioni.begin(), r.campioni.end(), b->campioni());
+    auto* m = new rumore_motore(b, "motore.config");
+    rilascia(b);
+    EXPECT_EQ(b->riferimenti, 1);
+    EXPECT_EQ(m->ciclico.load(), 1);
+    EXPECT_FALSE(m->finito());
+    auto d = nuovo_dispositivo();
+    m->generatore.imposta_giri(3000.0f);
+    EXPECT_EQ(m->livello(), m->generatore.cicli[9].rms);
+    d->suona(m);
+    d->aggiorna();
+    EXPECT_GT(m->priorita, 0);
+    auto u = mixa_frame(*d, 4 * 44100);
+    int n = 0;
+    for (size_t f = 1; f < 4 * 44100; ++f)
+        if (u[2 * (f - 1)] < 0 && u[2 * f] >= 0)
+            ++n;
+    EXPECT_NEAR(n, 100, 2);
+    d->ferma_suoni();
+    rilascia(m);
+}
+
+TEST(Rombex, BadDatabasesFailWithAnEmptyTable)
+{
+    cartella_temporanea c;
+    registrazione_prova r;
+    const int n = static_cast<int>(r.campioni.size());
+    struct caso {
+        const char* nome;
+        std::string testo;
+        bool errore_file;
+    };
+    const std::string testa = "CNFG\n\nCONFIG: GENRUMOREMOTORE\nVERSIONE: 1.0\n\n";
+    const caso casi[] = {
+        {"another kind", "CNFG\n\nCONFIG: ALTRO\nVERSIONE: 1.0\n\nNUMCICLI: 1\nGIRIPERCICLO: 2\nNUMSEMICICLI: 8\n0 100 0\n", true},
+        {"another version", "CNFG\n\nCONFIG: GENRUMOREMOTORE\nVERSIONE: 2.0\n\nNUMCICLI: 1\nGIRIPERCICLO: 2\nNUMSEMICICLI: 8\n0 100 0\n", true},
+        {"short cycle list", testa + "NUMCICLI: 3\nGIRIPERCICLO: 2\nNUMSEMICICLI: 8\n0 100 0\n100 100 0\n", true},
+        {"negative count", testa + "NUMCICLI: -4\nGIRIPERCICLO: 2\nNUMSEMICICLI: 8\n", true},
+        {"zero length", testa + "NUMCICLI: 1\nGIRIPERCICLO: 2\nNUMSEMICICLI: 8\n0 0 0\n", true},
+        {"negative start", testa + "NUMCICLI: 1\nGIRIPERCICLO: 2\nNUMSEMICICLI: 8\n-1 100 0\n", true},
+        {"past the recording", testa + "NUMCICLI: 1\nGIRIPERCICLO: 2\nNUMSEMICICLI: 8\n" + std::to_string(n - 50) + " 100 0\n", true},
+        {"no revolutions", testa + "NUMCICLI: 1\nGIRIPERCICLO: 0\nNUMSEMICICLI: 8\n0 100 0\n", true},
+        {"missing file", "", false},
+    };
+    for (const caso& k : casi) {
+        if (k.errore_file)
+            cartella_temporanea::scrivi("db.config", k.testo);
+        else
+            std::filesystem::remove("db.config");
+        generatore_rumore_motore g;
+        g.imposta_campioni(r.campioni.data(), n);
+        const char* e = errore_di(g, "db.config");
+        ASSERT_NE(e, nullptr) << k.nome;
+        EXPECT_STREQ(e, "Impossibile caricare Database Cicli!") << k.nome;
+        EXPECT_EQ(g.numero_cicli, 0) << k.nome;
+        EXPECT_EQ(g.prossimo_campione(1.0f), 0.0f) << k.nome;
+        const auto righe = cartella_temporanea::righe_log();
+        ASSERT_GE(righe.size(), 2u);
+        EXPECT_EQ(righe.back().rfind("Exception! Impossibile caricare Database Cicli!", 0), 0u) << k.nome;
+        const std::string prima = righe[righe.size() - 2];
+        EXPECT_EQ(prima.rfind(k.errore_file ? "Exception! Errore File Config!" : "Exception! db.config", 0), 0u)
+            << k.nome << ": " << prima;
+    }
+}
+
+TEST(Rombex, FewCyclesAndACycleAtTheEndOfTheRecordingStayInside)
+{
+    // Under ASan: three cycles (the choice of cycle reaches beyond the table), the last ending at the
+    // recording's last sample (the interpolation reads one further).
+    registrazione_prova r(3);
+    cartella_temporanea c;
+    r.scrivi_database("tre.config");
+    std::vector<float> esatta(r.campioni);  // a heap array of exactly the recording
+    generatore_rumore_motore g;
+    g.imposta_campioni(esatta.data(), static_cast<int>(esatta.size()));
+    g.carica_database("tre.config");
+    ASSERT_EQ(g.numero_cicli, 3);
+    for (float giri : {500.0f, 3500.0f, 9000.0f}) {
+        g.imposta_giri(giri);
+        for (int i = 0; i < 44100; ++i) {
+            const float v = g.prossimo_campione(3.0f);
+            ASSERT_TRUE(std::isfinite(v));
+            ASSERT_GE(g.ciclo_a, 0);
+            ASSERT_LT(g.ciclo_b, 3);
+        }
+    }
+}
+
+TEST(Rombex, BeforeTheFirstSpeedTheOutputHoldsCycleZero)
+{
+    registrazione_prova r;
+    generatore_rumore_motore g;
+    g.imposta_campioni(r.campioni.data(), static_cast<int>(r.campioni.size()));
+    g.ridimensiona_cicli(24);
+    for (int i = 0; i < 24; ++i)
+        g.cicli[i] = r.cicli[static_cast<size_t>(i)];
+    g.calcola_cicli(2, 8);
+    const float primo = g.prossimo_campione(1.0f);
+    EXPECT_EQ(primo, r.campioni[0]);
+    EXPECT_EQ(g.prossimo_campione(1.0f), primo);
+    EXPECT_EQ(g.campione_interpolato(0.0), g.campione_ciclo(0) * 1.0f);
+}

@@ -138,7 +138,7 @@ public:
     double posizione_lettura() const { return posizione_; }
 
 private:
-    float campione_a(double posizione, int ciclico_corrente);
+    float campione_a(double& posizione, double passo, int ciclico_corrente) const;
     suono_buffer* buffer_;     // retained; null when built from a bare array
     const float* campioni_;
     int numero_;

@@ -404,20 +404,18 @@ void suono_campionato::riavvolgi()
 
 // One step of the play position and the interpolated sample there. An empty sample is silent, and a
 // position before the start (a negative rate) reads silence instead of memory before the array.
-inline float suono_campionato::campione_a(double nuova, int ciclico_corrente)
+// For a position of 0 or more, truncation is the floor.
+inline float suono_campionato::campione_a(double& posizione, double passo_, int ciclico_corrente) const
 {
-    posizione_ = nuova;
-    if (!(nuova >= 0.0) || numero_ == 0)
+    posizione += passo_;
+    if (!(posizione >= 0.0) || numero_ == 0 || posizione >= 2147483647.0)
         return 0.0f;
-    const double base = std::floor(nuova);
-    const double f = nuova - base;
-    if (base >= static_cast<double>(INT_MAX))
-        return 0.0f;
-    int i = static_cast<int>(base);
+    int i = static_cast<int>(posizione);
+    const double f = posizione - i;
     if (i >= numero_) {
         if (!ciclico_corrente)
             return 0.0f;
-        posizione_ -= numero_;
+        posizione -= numero_;
         i = i - numero_ < numero_ ? i - numero_ : i % numero_;
     }
     int j = i + 1;
@@ -428,26 +426,29 @@ inline float suono_campionato::campione_a(double nuova, int ciclico_corrente)
 
 float suono_campionato::prossimo_campione()
 {
-    return campione_a(posizione_ + passo, ciclico.load(std::memory_order_relaxed));
+    return campione_a(posizione_, passo, ciclico.load(std::memory_order_relaxed));
 }
 
 int suono_campionato::genera(float* destinazione, int n)
 {
     const int c = ciclico.load(std::memory_order_relaxed);
     const double p = passo;
+    double posizione = posizione_;
+    int k = 0;
     if (c) {
-        for (int k = 0; k < n; ++k)
-            destinazione[k] = campione_a(posizione_ + p, 1);
-        return n;
+        for (; k < n; ++k)
+            destinazione[k] = campione_a(posizione, p, 1);
+    } else {
+        const double ultimo = numero_ - 1;
+        for (; k < n; ++k) {
+            const float x = campione_a(posizione, p, 0);
+            if (posizione > ultimo)
+                break;
+            destinazione[k] = x;
+        }
     }
-    const double ultimo = numero_ - 1;
-    for (int k = 0; k < n; ++k) {
-        float x = campione_a(posizione_ + p, 0);
-        if (posizione_ > ultimo)
-            return k;
-        destinazione[k] = x;
-    }
-    return n;
+    posizione_ = posizione;
+    return k;
 }
 
 // ---------------------------------------------------------------------------------------------------

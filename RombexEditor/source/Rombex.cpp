@@ -209,11 +209,11 @@ void generatore_rumore_motore::imposta_giri(float rpm)
 inline float generatore_rumore_motore::valore_ciclo(int ciclo, double fase_lettura) const
 {
     const ciclo_motore& c = cicli[ciclo];
-    const double p = c.lunghezza * fase_lettura;
-    const double base = std::floor(p);
+    const double p = c.lunghezza * fase_lettura;  // 0 <= p < lunghezza: truncation is the floor
+    const int base = static_cast<int>(p);
     const double f = p - base;
     const int ultimo = numero_campioni - 1;
-    const int i = std::min(std::max(c.inizio + static_cast<int>(base), 0), ultimo);
+    const int i = std::min(std::max(c.inizio + base, 0), ultimo);
     const int j = std::min(i + 1, ultimo);
     return static_cast<float>((1.0 - f) * registrazione[i] + f * registrazione[j]);
 }

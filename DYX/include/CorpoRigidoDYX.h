@@ -112,6 +112,8 @@ public:
     virtual void integra(int tempo);
     virtual void registra_stato(registratore& r);
     virtual void inizia_riproduzione(registratore& r);
+    // Reads one recorded block as the key of tempo_chiave (a key not later than the newest one is
+    // left unread). tempo_attuale is the time of the pose the body holds: the step integrated last.
     virtual void leggi_stato_registrato(registratore& r, int tempo_chiave, int tempo_attuale);
     virtual void termina_riproduzione();
     // Obstacle pose: seven words, position x, y, z and quaternion w, x, y, z.

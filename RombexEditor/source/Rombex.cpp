@@ -78,6 +78,7 @@ void generatore_rumore_motore::ridimensiona_cicli(int n)
     delete[] cicli;
     cicli = nullptr;
     numero_cicli = 0;
+    ciclo_a = ciclo_b = 0;  // indices into the old table
     cicli = new ciclo_motore[static_cast<size_t>(n)];
     numero_cicli = n;
 }

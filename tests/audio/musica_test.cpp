@@ -168,6 +168,29 @@ TEST(Musica, FailuresAndFallBacks)
     EXPECT_TRUE(contiene(cartella_temporanea::righe_log(), "Exception! Errore lettura file OggVorbis"));
 }
 
+TEST(Musica, CorruptOggDataEndTheStartOrThePiece)
+{
+    cartella_temporanea c;
+    ASSERT_TRUE(strumenti_audio::scrivi_ogg("musica/buono.ogg", tono_stereo(3.0, 330.0)));
+    std::string dati = cartella_temporanea::leggi("musica/buono.ogg");
+    for (size_t inizio : {static_cast<size_t>(6000), dati.size() / 2}) {
+        std::string guasto = dati;
+        for (size_t i = inizio; i < guasto.size(); ++i)
+            guasto[i] = static_cast<char>(byte_prova(i));
+        cartella_temporanea::scrivi("musica/guasto.ogg", guasto);
+        auto d = nuovo_dispositivo();
+        if (d->avvia_musica("musica/guasto.ogg", true)) {
+            // Broken further on: the piece plays, then a refill meets the damage and ends it.
+            for (int i = 0; i < 8 && d->stato_musica.load() != 0; ++i)
+                suona_mezzo_anello(*d);
+            EXPECT_EQ(d->stato_musica.load(), 0) << inizio;
+        } else {
+            EXPECT_EQ(d->stato_musica.load(), 0);
+            EXPECT_TRUE(contiene(cartella_temporanea::righe_log(), "Errore lettura file OggVorbis")) << inizio;
+        }
+    }
+}
+
 TEST(Musica, StartingAPieceStopsTheOneThatPlays)
 {
     cartella_temporanea c;

@@ -598,3 +598,32 @@ TEST_F(Pneumatico, NetworkRecordingCarriesTheSlipAsOneByte)
     EXPECT_FALSE(g.flag & RIPRODUZIONE_DY);
     EXPECT_NEAR(g.velocita_rotazione, 0.3f / g.inerzia, 1e-6f);
 }
+
+TEST_F(Pneumatico, AiDrivingModeReportsItsGripIntoTheRecord)
+{
+    banco_pneumatico b;
+    ruota_ttm_dy& g = *b.gomma;
+    dati_guida_ia_dy d;
+    g.imposta_dati_guida_ia(&d);
+    ASSERT_TRUE(g.flag & COMPONENTE_GUIDA_IA);
+    b.imposta_carico(CARICO);
+    b.imposta_velocita(V20, 6.0f * GRADO);
+    float spin = b.spin_rotolamento();
+    b.avvia_rotazione(spin);
+    float f[3];
+    for (int i = 0; i < 100; i++) {
+        d.parola[IA_LIMITE_LATERALE] = d.parola[IA_FORZA_LATERALE] = 0.0f;
+        b.passo(&spin, f);
+    }
+    // The lateral limit is the grip factor times the friction limit; the force opposes the slide.
+    EXPECT_GT(d.parola[IA_LIMITE_LATERALE], 0.8f * CARICO);
+    EXPECT_LT(d.parola[IA_FORZA_LATERALE], 0.0f);
+    EXPECT_LE(-d.parola[IA_FORZA_LATERALE], d.parola[IA_LIMITE_LATERALE] * 1.0001f);
+    EXPECT_FLOAT_EQ(f[0], d.parola[IA_FORZA_LATERALE]);
+    // Worn through, the tyre still never punctures in this mode.
+    g.imposta_usura(1.5f);
+    b.passo(&spin, f);
+    EXPECT_FALSE(g.flag & 1);
+    g.imposta_dati_guida_ia(nullptr);
+    EXPECT_FALSE(g.flag & COMPONENTE_GUIDA_IA);
+}

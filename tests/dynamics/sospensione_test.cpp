@@ -310,3 +310,28 @@ TEST_F(Sospensione, CentralSuspensionWithoutInerterOrDampingLeavesEachStep)
     }
     rilascia(corpo);
 }
+
+TEST(Cerniera, SwingsUnderGravityUpToItsLimitAndNoFurther)
+{
+    cinematica_dy* corpo = new cinematica_dy();
+    elemento_collassabile_dy* e = new elemento_collassabile_dy("COFANO", corpo, 0.0f, 0.5f, 1.0f);
+    e->termini_attrito[2] = 0.2f;
+    cerniera_dy* c = new cerniera_dy("CERNIERA", e, 2.0f, 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(c->asse[0], 1.0f);
+    float precedente = 0.0f;
+    bool raggiunto = false;
+    for (int i = 0; i < 3000; i++) {
+        c->aggiorna(2 * i);
+        EXPECT_LE(std::fabs(c->angolo), 0.5f);
+        EXPECT_GE(c->angolo, precedente);  // gravity alone swings it one way
+        precedente = c->angolo;
+        raggiunto = raggiunto || c->angolo == 0.5f;
+    }
+    EXPECT_TRUE(raggiunto);
+    EXPECT_FLOAT_EQ(e->cinematica->vel_angolare_rel[0], 0.0f);  // held at the limit
+    c->azzera();
+    EXPECT_EQ(c->angolo, 0.0f);
+    rilascia(c);
+    rilascia(e);
+    rilascia(corpo);
+}

@@ -111,6 +111,7 @@ ruota_dy::ruota_dy(const char* nome)
       collegamento(0),
       numero_serie(contatore_ruote++)
 {
+    pressione_setup.passi = 1;
 }
 
 float satura_forza(float forza, float limite, float frazione, float esponente)
@@ -287,12 +288,25 @@ void ruota_ttm_dy::carica(file& f)
               m.press_impronta.valore_min > 0.0f &&
               m.press_impronta.valore_min + m.press_impronta.escursione > 0.0f))
             ERRORE_DY("Carico o pressione ottimale non positivi in ruota!");
+        // Every step divides by these.
+        const float divisori[] = {m.spessore_contatto.valore, m.capac_termica.valore, m.delta_log_fa.valore,
+                                  m.vel_dimezz_impronta.valore, m.sovrap_delta_pres.valore,
+                                  m.sovrap_campanatura.valore, m.max_degrado.valore, m.max_usura.valore,
+                                  m.campanatura_lat.valore_min, m.campanatura_lat.valore_min + m.campanatura_lat.escursione,
+                                  m.radd_smorzamento.valore_min,
+                                  m.radd_smorzamento.valore_min + m.radd_smorzamento.escursione};
+        for (float d : divisori)
+            if (!(d != 0.0f && std::isfinite(d)))
+                ERRORE_DY("Parametro di mescola nullo in ruota!");
     }
 
     leggi_parametro(l, max_vel_sverg, "MAXVELSVERG", KMH);
     leggi_parametro(l, max_vel_lat, "MAXVELLAT", KMH);
     leggi_parametro(l, max_vel_long, "MAXVELLONG", KMH);
     leggi_parametro(l, max_vel_vert, "MAXVELVERT", KMH);
+
+    if (!(raggio.valore > 0.0f && larghezza.valore > 0.0f && inerzia_file.valore > 0.0f))
+        ERRORE_DY("Raggio, larghezza o inerzia non positivi in ruota!");
 }
 
 mescola_dy& ruota_ttm_dy::mescola_attuale()

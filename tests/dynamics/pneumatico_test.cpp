@@ -170,6 +170,8 @@ TEST_F(Pneumatico, LoaderErrorsAreThrownAndLogged)
         {"TERMOMECCANICO1", "TERMOMECCANICO2", "Modello attrito sconosciuto!"},
         {"MESCOLA 0 2 2", "MESCOLA 0 0 2", "Nessuna mescola definita in ruota!"},
         {"PESOOTTIMALEP1(KG) 200 500", "PESOOTTIMALEP1(KG) 0 500", "Carico o pressione ottimale non positivi in ruota!"},
+        {"SPESSORECONTATTO 0.002", "SPESSORECONTATTO 0", "Parametro di mescola nullo in ruota!"},
+        {"RAGGIO 0.31", "RAGGIO 0", "Raggio, larghezza o inerzia non positivi in ruota!"},
     };
     for (const caso& c : casi) {
         cartella_temporanea::scrivi("modelli/guasto.dyxm", sostituisci(testo_demo(), c.da, c.a));

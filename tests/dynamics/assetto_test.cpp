@@ -1,0 +1,103 @@
+// A body on four corners (suspension and tyre each) dropped onto flat ground settles at the ride
+// height the spring and tyre rates give, with the tyre loads carrying its weight.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "CorpoRigidoDYX.h"
+#include "MeccanicaDYX.h"
+#include "pneumatico_prova.h"
+#include "terreno_prova.h"
+
+namespace {
+
+constexpr float MASSA_CORPO = 900.0f;
+constexpr float Y_MOZZO = 0.3f;  // construction hub height in the body frame
+
+// The body with its corners, stepped as the vehicle steps it: terrain contact, forces, then each
+// component's calcola_dinamica by update priority (wheels 300, suspensions 200), then integration.
+struct vettura_prova {
+    corpo_rigido_dy* corpo = new corpo_rigido_dy("VETTURA");
+    ruota_ttm_dy* gomme[4] = {};
+    sospensione_dy* sosp[4] = {};
+    ambiente_dy ambiente{{0.0f, 0.0f, 0.0f}, 25.0f, 1.0f};
+    int tempo = 0;
+
+    vettura_prova()
+    {
+        corpo->massa = MASSA_CORPO;
+        corpo->inerzia[0] = 900.0f;
+        corpo->inerzia[1] = 1100.0f;
+        corpo->inerzia[2] = 400.0f;
+        const float x[4] = {-0.75f, 0.75f, -0.75f, 0.75f};
+        const float z[4] = {-1.3f, -1.3f, 1.3f, 1.3f};
+        for (int i = 0; i < 4; i++) {
+            gomme[i] = new ruota_ttm_dy("pneumatico_ant", corpo->cinematica, x[i], Y_MOZZO, z[i]);
+            sosp[i] = new sospensione_dy("sosp_ant", gomme[i], x[i], Y_MOZZO, z[i]);
+        }
+        // In the vehicle's priority order, highest first.
+        for (ruota_ttm_dy* g : gomme)
+            corpo->aggiungi_componente(g);
+        for (sospensione_dy* s : sosp)
+            corpo->aggiungi_componente(s);
+        corpo->azzera();
+    }
+    ~vettura_prova()
+    {
+        for (int i = 0; i < 4; i++) {
+            rilascia(sosp[i]);
+            rilascia(gomme[i]);
+        }
+        rilascia(corpo);
+    }
+
+    void passo(terreno_dy* t)
+    {
+        tempo += 2;
+        corpo->calcola_contatto_terreno(t, tempo);
+        corpo->calcola_forze(t, ambiente, tempo);
+        for (ruota_ttm_dy* g : gomme)
+            g->calcola_dinamica(corpo->somma_forze, corpo->somma_coppie);
+        for (sospensione_dy* s : sosp)
+            s->calcola_dinamica(corpo->somma_forze, corpo->somma_coppie);
+        corpo->integra(tempo);
+    }
+};
+
+}  // namespace
+
+TEST(Assetto, FourCornersSettleAtThePredictedRideHeight)
+{
+    cartella_temporanea cartella;
+    prepara_modelli_demo();
+    terreno_prova terreno;
+    superficie_dy asfalto = asfalto_prova();
+    terreno.aggiungi_quad(-30.0f, -30.0f, 30.0f, 30.0f, 0.0f, 0.0f, 0.0f, &asfalto);
+    terreno.costruisci();
+
+    vettura_prova v;
+    // Prediction: each tyre carries a quarter of the weight; the spring carries that less the
+    // unsprung weight; the hub sits 1:1 with the travel about its construction height at x = 0.07.
+    const float carico = MASSA_CORPO * 0.0000392f / 4.0f;
+    const gruppo_molla_ammortizzatore_dy& u = v.sosp[0]->unita;
+    const float corsa = u.corsa.massimo - u.corsa.valore + (carico - 0.0000392f * v.sosp[0]->massa) / u.k_lineare.valore;
+    const float R = v.gomme[0]->raggio.valore;
+    auto altezza = [&]() {
+        const float ky = v.gomme[0]->mescola_attuale().ky.valore;
+        return R - carico / ky - (Y_MOZZO + corsa - 0.07f);
+    };
+    const float partenza = altezza() + 0.05f;
+    v.corpo->imposta_posa(0.0f, partenza, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f);
+
+    for (int i = 0; i < 2500; i++)
+        v.passo(&terreno);
+
+    EXPECT_NEAR(v.corpo->posizione[1], altezza(), 0.005);
+    float somma = 0.0f;
+    for (ruota_ttm_dy* g : v.gomme)
+        somma += g->carico_normale;
+    EXPECT_NEAR(somma, MASSA_CORPO * 0.0000392f, 0.01f * MASSA_CORPO * 0.0000392f);
+    for (sospensione_dy* s : v.sosp)
+        EXPECT_NEAR(s->cinematica_sosp.corsa, corsa, 0.003f);
+    EXPECT_LT(std::fabs(v.corpo->cinematica->vel_lineare_mondo[1]), 0.00001f);
+}

@@ -1,6 +1,15 @@
 // The rigid body: moves under gravity and its components' forces in fixed steps of 2 ms, touches
 // the terrain, collides with other bodies, comes to rest, and records and plays back its state.
 // Units: metres, steps of 2 ms, speeds per step, forces as per-step impulses (g = 3.92e-5).
+//
+// The world steps its bodies in this order every 2 ms:
+//   1. controlla_collisione (other body, t) for every pair of bodies;
+//   2. for every body: calcola_contatto_terreno (terrain, t), calcola_scia (air, out wake), then
+//      set or clear CORPO_IN_SCIA, calcola_forze (terrain, air record, t), integra (t).
+// A body with CORPO_FERMO is not integrated; one with CORPO_FERMO or CORPO_A_RIPOSO takes no part
+// in the contact passes (nor is it integrated while at rest). The air record (ambiente_dy) is built
+// by the world for each body and step. Replays record every 100 ms into a recorder of kind 0; the
+// network device is a recorder of kind 2.
 #pragma once
 
 #include <cstdint>
@@ -88,6 +97,7 @@ public:
     float quaternione_riposo[4];
     int32_t contatore_riposo;   // ms within the rest tolerance
     riproduzione_corpo_dy riproduzione;
+    triangolo_terreno_dy* suggerimento_terreno;  // the game's terrain search hint; may be null
 
     explicit corpo_rigido_dy(const char* nome);
     ~corpo_rigido_dy() override;

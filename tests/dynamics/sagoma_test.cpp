@@ -217,3 +217,37 @@ TEST(Sagoma, SfereEScatoleTraLoro)
     rilascia(s1);
     rilascia(s2);
 }
+
+TEST(Sagoma, SferaControSpigoloEVerticeDiUnaScatola)
+{
+    contatto_dy a[MAX_CONTATTI_DY], b[MAX_CONTATTI_DY];
+    sagoma_dy* box = scatola(0, 0, 0);
+    struct caso {
+        float x, y, z;
+        float profondita;
+    };
+    const float r = 0.3f;
+    const caso casi[] = {
+        {0.6f, 0.6f, 0.0f, r - std::sqrt(0.02f)},   // over the edge x = y = 0.5
+        {0.6f, 0.6f, 0.6f, r - std::sqrt(0.03f)},   // over the corner
+        {0.7f, 0.0f, 0.0f, r - 0.2f},               // over the face
+    };
+    for (const caso& k : casi) {
+        sagoma_dy* s = su_cinematica(crea_sagoma(SAGOMA_SFERA, 0, 0, r), k.x, k.y, k.z);
+        ASSERT_EQ(s->collisione(box, a, b, MAX_CONTATTI_DY), 1) << k.x << k.y << k.z;
+        EXPECT_NEAR(a[0].profondita, k.profondita, 1e-5);
+        // The sphere is pushed away from the box along the line from the contact to its centre.
+        const float l = std::sqrt(k.x * k.x + k.y * k.y + k.z * k.z);
+        if (k.y == 0)
+            EXPECT_NEAR(a[0].normale[0], 1.0f, 1e-5);
+        else
+            EXPECT_GT(a[0].normale[0] * k.x + a[0].normale[1] * k.y + a[0].normale[2] * k.z, 0.5f * l);
+        for (int i = 0; i < 3; i++)
+            EXPECT_NEAR(b[0].normale[i], -a[0].normale[i], 1e-5);
+        rilascia(s);
+    }
+    sagoma_dy* lontana = su_cinematica(crea_sagoma(SAGOMA_SFERA, 0, 0, r), 1.0f, 0.0f, 0.0f);
+    EXPECT_EQ(lontana->collisione(box, a, b, MAX_CONTATTI_DY), 0);
+    rilascia(lontana);
+    rilascia(box);
+}

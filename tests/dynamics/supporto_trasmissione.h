@@ -1,0 +1,170 @@
+// Fixtures of the powertrain, brake, steering and electronics tests: a private models folder, a test
+// wheel that does the wheel interface's chain arithmetic, and a holder that releases a component.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <xmmintrin.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "ComponenteDYX.h"
+#include "MeccanicaRuotaDYX.h"
+#include "QUV3base.h"
+
+namespace prova_trasmissione {
+
+// Owns one reference and releases it at the end of the scope.
+template <class T>
+struct rif {
+    T* p;
+    explicit rif(T* q = nullptr) : p(q) {}
+    ~rif() { rilascia(p); }
+    rif(const rif&) = delete;
+    rif& operator=(const rif&) = delete;
+    T* operator->() const { return p; }
+    T& operator*() const { return *p; }
+    operator T*() const { return p; }
+};
+
+// A wheel with only the chain arithmetic of the wheel interface: a pending impulse P, an axle
+// impulse R the test sets, and the spin momentum M = -inertia x spin. Its update turns the net
+// impulse into spin; the road outputs the aids and the steering read are set by the tests.
+class ruota_prova_dy : public ruota_dy {
+public:
+    float impulso = 0.0f;         // P
+    float impulso_asse = 0.0f;    // R
+    float secondaria = 0.0f;
+
+    ruota_prova_dy(float inerzia_ruota, float rotazione) : ruota_dy("ruota_prova")
+    {
+        inerzia = inerzia_ruota;
+        velocita_rotazione = rotazione;
+        imposta_cinematica(new cinematica_dy());
+        rilascia(cinematica);  // the component keeps its own reference
+    }
+
+    // Moves the wheel's frame forward (the car's forward axis is the frame's -z).
+    void imposta_velocita_avanti(float v)
+    {
+        cinematica->vel_lineare_rel[2] = -v;
+        cinematica->aggiorna();
+    }
+
+    float momento() const { return -inerzia * velocita_rotazione; }
+
+    float risolvi_accoppiamento(float j) override
+    {
+        float c = (impulso - impulso_asse) / (inerzia + j);
+        impulso -= j * c;
+        return c;
+    }
+    void applica_coppia(float x) override { impulso += x * inerzia; }
+    void aggiungi_velocita(bool anche_secondaria, float x) override
+    {
+        impulso += x;
+        if (anche_secondaria)
+            secondaria += x;
+    }
+    float velocita_relativa() override { return impulso_asse + momento() - impulso; }
+    void aggiorna(int tempo) override
+    {
+        componente_dy::aggiorna(tempo);
+        velocita_rotazione += (impulso - impulso_asse) / inerzia;
+        impulso = 0.0f;
+        secondaria = 0.0f;
+    }
+
+    float temperatura(int) override { return 20.0f; }
+    float degrado() override { return 0.0f; }
+    float usura() override { return 0.0f; }
+    float pressione() override { return 0.0f; }
+    float velocita_secondaria() override { return secondaria; }
+    void monta_gomme_nuove() override {}
+    float uniforma_temperature() override { return 20.0f; }
+    void azzera_degrado() override {}
+    void imposta_usura(float) override {}
+};
+
+// A private models folder for one test, removed with its files at the end. Also sets flush-to-zero
+// as the program does, and leaves the damage switch off.
+class ProvaComponenti : public ::testing::Test {
+protected:
+    std::string cartella;
+    std::vector<std::string> scritti;
+
+    void SetUp() override
+    {
+        _mm_setcsr(_mm_getcsr() | 0x8040);
+        char modello[] = "/tmp/quv_trasmissione_XXXXXX";
+        ASSERT_NE(mkdtemp(modello), nullptr);
+        cartella = std::string(modello) + "/";
+        imposta_directory_modelli(cartella.c_str());
+        flag_simulazione = 0;
+    }
+    void TearDown() override
+    {
+        for (const std::string& f : scritti)
+            std::remove(f.c_str());
+        std::remove(cartella.substr(0, cartella.size() - 1).c_str());
+        flag_simulazione = 0;
+    }
+
+    // Writes <folder>/<nome><estensione> with the text.
+    void scrivi(const std::string& nome, const std::string& testo, const std::string& estensione = ".dyxm")
+    {
+        std::string percorso = cartella + nome + estensione;
+        FILE* f = std::fopen(percorso.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs(testo.c_str(), f);
+        std::fclose(f);
+        scritti.push_back(percorso);
+    }
+
+    std::string percorso(const std::string& nome) const { return cartella + nome; }
+};
+
+// A recorder over a small word buffer: records one component's state (with the closing word the
+// body writes) and reads it back into a component, as a body's record and playback do.
+struct registratore_prova : registratore {
+    int32_t dati[64] = {};
+
+    explicit registratore_prova(int32_t kind = 0)
+    {
+        capacita = 64;
+        buffer_scrittura = buffer_lettura = dati;
+        tipo = kind;
+    }
+    void registra(componente_dy& c)
+    {
+        numero = 0;
+        uint32_t parola = 0;
+        int32_t bit = 0;
+        c.registra_stato(*this, parola, bit);
+        scrivi(parola);
+        dimensione = numero;
+    }
+    void rileggi(componente_dy& c, int tempo_chiave)
+    {
+        posizione = 0;
+        uint32_t parola = leggi_u();
+        int32_t bit = 0;
+        c.leggi_stato_registrato(*this, parola, bit, tempo_chiave, tempo_chiave);
+    }
+};
+
+// Runs f and returns the constant text it throws ("" when it throws nothing).
+template <class F>
+std::string testo_lanciato(F f)
+{
+    try {
+        f();
+    } catch (const char* t) {
+        return t;
+    }
+    return "";
+}
+
+}  // namespace prova_trasmissione

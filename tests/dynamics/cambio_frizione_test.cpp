@@ -44,7 +44,7 @@ protected:
 TEST_F(Cambio, GearLettersAndCommandMapping)
 {
     scrivi("cambio", testo_cambio());
-    rif<ruota_prova_dy> r(new ruota_prova_dy(1.0f, 0.0f));
+    rif<ruota_prova> r(nuova_ruota(1.0f, 0.0f));
     rif<scatola_cambio_dy> c(new scatola_cambio_dy("cambio", r));
     c->imposta_comandi(&comandi);
     EXPECT_EQ(c->lettera_marcia(), 'N');
@@ -70,7 +70,7 @@ TEST_F(Cambio, GearLettersAndCommandMapping)
 TEST_F(Cambio, ShiftsPassThroughNeutralForTheShiftTime)
 {
     scrivi("cambio", testo_cambio(80, 101));
-    rif<ruota_prova_dy> r(new ruota_prova_dy(1.0f, 0.0f));
+    rif<ruota_prova> r(nuova_ruota(1.0f, 0.0f));
     rif<scatola_cambio_dy> c(new scatola_cambio_dy("cambio", r));
     c->imposta_comandi(&comandi);
     int t = 0;
@@ -107,11 +107,11 @@ TEST_F(Cambio, ShiftsPassThroughNeutralForTheShiftTime)
 TEST_F(Cambio, RefusesAGearThatWouldOverRevAndNeedsTheClutchInModeZero)
 {
     scrivi("cambio", testo_cambio());
-    rif<ruota_prova_dy> r(new ruota_prova_dy(1.0f, 0.0f));
+    rif<ruota_prova> r(nuova_ruota(1.0f, 0.0f));
     rif<scatola_cambio_dy> c(new scatola_cambio_dy("cambio", r));
     c->imposta_comandi(&comandi);
     // Wheel at 2100 rpm: first gear (0.25) would put the input at 8400 rpm, past the limit.
-    r->velocita_rotazione = 2100 * RPM;
+    r->imposta_velocita(2100 * RPM);
     comanda(*c, 1, false);
     EXPECT_EQ(c->marcia_obiettivo, 1);
     comanda(*c, 2, false);
@@ -128,7 +128,7 @@ TEST_F(Cambio, RefusesAGearThatWouldOverRevAndNeedsTheClutchInModeZero)
 TEST_F(Cambio, AutomaticShiftsUpOnThrottleAndDownOffThrottle)
 {
     scrivi("cambio", testo_cambio(4, 4));
-    rif<ruota_prova_dy> r(new ruota_prova_dy(1.0f, 0.0f));
+    rif<ruota_prova> r(nuova_ruota(1.0f, 0.0f));
     rif<scatola_cambio_dy> c(new scatola_cambio_dy("cambio", r));
     c->imposta_comandi(&comandi);
     c->imposta_modo(CAMBIO_AUTOMATICO);
@@ -144,14 +144,14 @@ TEST_F(Cambio, AutomaticShiftsUpOnThrottleAndDownOffThrottle)
 
     // On throttle above MAXVELSALITA (7000 rpm at the input): up.
     comandi.canale[CANALE_ACCELERATORE].valore = 1.0f;
-    r->velocita_rotazione = 7200 * RPM * 0.25f;
+    r->imposta_velocita(7200 * RPM * 0.25f);
     for (int i = 0; i < 5 && c->marcia_obiettivo == 2; i++)
         c->aggiorna(t += 2);
     EXPECT_EQ(c->marcia_obiettivo, 3);
 
     // Off throttle, in second with the wheel where first keeps the input below MINVELSCALATA: down.
     comandi.canale[CANALE_ACCELERATORE].valore = 0.0f;
-    r->velocita_rotazione = 3000 * RPM * 0.25f;
+    r->imposta_velocita(3000 * RPM * 0.25f);
     c->marcia_inserita = c->marcia_obiettivo = 3;
     c->timer_cambiata = 0;
     for (int i = 0; i < 5 && c->marcia_obiettivo == 3; i++)
@@ -159,7 +159,7 @@ TEST_F(Cambio, AutomaticShiftsUpOnThrottleAndDownOffThrottle)
     EXPECT_EQ(c->marcia_obiettivo, 2);
 
     // Above the over-rev limit it shifts up whatever the throttle.
-    r->velocita_rotazione = 8200 * RPM * 0.4125f;
+    r->imposta_velocita(8200 * RPM * 0.4125f);
     c->marcia_inserita = c->marcia_obiettivo = 3;
     c->timer_cambiata = 0;
     for (int i = 0; i < 5 && c->marcia_obiettivo == 3; i++)
@@ -170,10 +170,10 @@ TEST_F(Cambio, AutomaticShiftsUpOnThrottleAndDownOffThrottle)
 TEST_F(Cambio, PlaybackClampsTheGearAndKeepsAFiniteSpinInNeutral)
 {
     scrivi("cambio", testo_cambio());
-    rif<ruota_prova_dy> r(new ruota_prova_dy(1.0f, 500 * RPM));
+    rif<ruota_prova> r(nuova_ruota(1.0f, 500 * RPM));
     rif<scatola_cambio_dy> c(new scatola_cambio_dy("cambio", r));
     c->imposta_comandi(&comandi);
-    registratore_prova rete(REGISTRATORE_RETE);
+    registro_componente rete(REGISTRATORE_RETE);
     c->inizia_riproduzione(rete);
 
     rete.numero = 0;
@@ -199,7 +199,7 @@ TEST_F(Cambio, PlaybackClampsTheGearAndKeepsAFiniteSpinInNeutral)
 TEST_F(Cambio, ABrokenTargetGearDecouplesTheBox)
 {
     scrivi("cambio", testo_cambio());
-    rif<ruota_prova_dy> r(new ruota_prova_dy(1.0f, 0.0f));
+    rif<ruota_prova> r(nuova_ruota(1.0f, 0.0f));
     rif<scatola_cambio_dy> c(new scatola_cambio_dy("cambio", r));
     c->imposta_comandi(&comandi);
     comanda(*c, 1, false);
@@ -224,7 +224,7 @@ class Frizione : public ProvaComponenti {};
 TEST_F(Frizione, EngagementFollowsPedalAndAntiStall)
 {
     scrivi("frizione", TESTO_FRIZIONE);
-    rif<ruota_prova_dy> r(new ruota_prova_dy(1.0f, 0.0f));
+    rif<ruota_prova> r(nuova_ruota(1.0f, 0.0f));
     rif<accoppiamento_dy> f(new accoppiamento_dy("frizione", r));
     const float alto = 3000 * RPM;
     struct caso {
@@ -255,7 +255,7 @@ protected:
                "FRENO -0.2 -1\nTURBO 0 0\nMINROTAZIONE 1000\nMAXROTAZIONE 8000\nLIMITATORE 7000\nINERZIA 0.1\n"
                "COPPIAMAX(KGM) 20\nFRENOMOT(KGM) 5\nSOVRALIM(KGM) 0\nMAXCARICTIRO 20\nMAXCARICRILASC 5\n"
                "GASLAG 0\nTURBOLAG 0\nCONSUMO(KG/S) 0.01\nVITAMEDIA(MJ) 100 300\n");
-        rif<ruota_prova_dy> r(new ruota_prova_dy(1e7f, 0.0f));
+        rif<ruota_prova> r(nuova_ruota(1e7f, 0.0f));
         rif<accoppiamento_dy> f(new accoppiamento_dy("frizione", r));
         rif<serbatoio_dy> s(new serbatoio_dy("serbatoio", cdm, 0, 0, 0));
         rif<motore_dy> m(new motore_dy("motore", f, s, 0, 0, 0, 0, 1));

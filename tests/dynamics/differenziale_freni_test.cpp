@@ -26,7 +26,7 @@ std::string testo_differenziale(int tipo, float blocco, int tipo_slit, float pre
 class Differenziale : public ProvaComponenti {
 protected:
     // One chain step on the differential alone: solve, drive with input change a, wheel updates.
-    static void passo(differenziale_dy& d, ruota_prova_dy& r1, ruota_prova_dy& r2, float a)
+    static void passo(differenziale_dy& d, ruota_prova& r1, ruota_prova& r2, float a)
     {
         d.risolvi_accoppiamento(0.0f);
         d.applica_coppia(a);
@@ -39,7 +39,7 @@ protected:
 TEST_F(Differenziale, OpenTypeSplitsTheDriveEquallyAndTheLighterSideSpinsUp)
 {
     scrivi("diff", testo_differenziale(0, 0, 0, 0));
-    rif<ruota_prova_dy> r1(new ruota_prova_dy(1.0f, 0.0f)), r2(new ruota_prova_dy(3.0f, 0.0f));
+    rif<ruota_prova> r1(nuova_ruota(1.0f, 0.0f)), r2(nuova_ruota(3.0f, 0.0f));
     rif<differenziale_dy> d(new differenziale_dy("diff", r1, r2));
     passo(*d, *r1, *r2, 0.01f);
     const float w1 = r1->velocita_rotazione, w2 = r2->velocita_rotazione;
@@ -66,7 +66,7 @@ TEST_F(Differenziale, LockingLawsLimitTheTorqueMovedBetweenTheOutputs)
     };
     for (const caso& c : casi) {
         scrivi("diff", testo_differenziale(c.tipo, c.blocco, 0, c.precarica_kgm));
-        rif<ruota_prova_dy> r1(new ruota_prova_dy(1.0f, 0.1f)), r2(new ruota_prova_dy(1.0f, 0.0f));
+        rif<ruota_prova> r1(nuova_ruota(1.0f, 0.1f)), r2(nuova_ruota(1.0f, 0.0f));
         rif<differenziale_dy> d(new differenziale_dy("diff", r1, r2));
         d->risolvi_accoppiamento(0.0f);
         d->applica_coppia(c.guida);
@@ -85,15 +85,16 @@ TEST_F(Differenziale, LockingLawsLimitTheTorqueMovedBetweenTheOutputs)
 
         r1->aggiorna(2);
         r2->aggiorna(2);
-        if (c.blocco >= 100.0f)
+        if (c.blocco >= 100.0f) {
             EXPECT_NEAR(r1->velocita_rotazione, r2->velocita_rotazione, 1e-6);  // the difference is gone
+        }
     }
 }
 
 TEST_F(Differenziale, SpeedBlendWeighsLowAndHighEquallyAtTheThreshold)
 {
     scrivi("diff", testo_differenziale(0x10 | 1, 2.0f, 0, 0));
-    rif<ruota_prova_dy> r1(new ruota_prova_dy(1.0f, 0.0f)), r2(new ruota_prova_dy(1.0f, 0.0f));
+    rif<ruota_prova> r1(nuova_ruota(1.0f, 0.0f)), r2(nuova_ruota(1.0f, 0.0f));
     rif<differenziale_dy> d(new differenziale_dy("diff", r1, r2));
     d->velocita_rotazione = d->soglia.valore;
     EXPECT_FLOAT_EQ(d->valore_blocco(true), 3.0f);  // mean of TIROLO 2 and TIROHI 4
@@ -104,10 +105,10 @@ TEST_F(Differenziale, SpeedBlendWeighsLowAndHighEquallyAtTheThreshold)
 TEST_F(Differenziale, ProgressivePreloadGrowsWithTheFilteredSpeedDifference)
 {
     scrivi("diff", testo_differenziale(0, 0, 2, 5));
-    rif<ruota_prova_dy> r1(new ruota_prova_dy(1.0f, 0.0f)), r2(new ruota_prova_dy(1.0f, 0.0f));
+    rif<ruota_prova> r1(nuova_ruota(1.0f, 0.0f)), r2(nuova_ruota(1.0f, 0.0f));
     rif<differenziale_dy> d(new differenziale_dy("diff", r1, r2));
     EXPECT_EQ(d->limite_blocco(0.0f), 0.0f);
-    r2->velocita_rotazione = 0.5f;
+    r2->imposta_velocita(0.5f);
     d->aggiorna(2);  // LAGSLITT 0: the filter follows at once
     EXPECT_FLOAT_EQ(d->differenza_filtrata, 0.5f);
     EXPECT_NEAR(d->limite_blocco(0.0f), 5 * KGM * 0.5f / 500.0f, 1e-12);
@@ -133,8 +134,9 @@ TEST_F(Freni, TorqueFadesAwayFromTheOptimumTemperature)
         float temperatura, fattore;
     } casi[] = {{400, 1.0f}, {700, 0.5f}, {100, 0.5f}, {1000, 0.2f}};
     for (const caso& c : casi) {
-        rif<ruota_prova_dy> r(new ruota_prova_dy(1.0f, 0.5f));
+        rif<ruota_prova> r(nuova_ruota(1.0f, 0.5f));
         rif<freno_ruota_dy> f(new freno_ruota_dy("freno", r, nullptr));
+        r->imposta_velocita(0.5f);  // with the disc's inertia added
         f->temperatura = c.temperatura;
         EXPECT_NEAR(f->fattore_temperatura(), c.fattore, 1e-6) << c.temperatura;
         f->frena(10.0f, 0.0f);
@@ -147,9 +149,10 @@ TEST_F(Freni, TorqueFadesAwayFromTheOptimumTemperature)
 TEST_F(Freni, BrakingHeatsTheDiscByTheWorkDoneAndNeverReversesTheWheel)
 {
     scrivi("freno", TESTO_FRENO);
-    rif<ruota_prova_dy> r(new ruota_prova_dy(1.0f, 0.2f));
+    rif<ruota_prova> r(nuova_ruota(1.0f, 0.2f));
     rif<freno_ruota_dy> f(new freno_ruota_dy("freno", r, nullptr));
     EXPECT_FLOAT_EQ(r->inerzia, 1.03f);  // the disc's inertia joins the wheel's
+    r->imposta_velocita(0.2f);
     const float t0 = f->temperatura;
     EXPECT_FLOAT_EQ(t0, (30.0f + 400.0f) * 0.5f);
     const float coppia = 0.002f * 0.5f * 0.15f * 10.0f * f->fattore_temperatura();
@@ -172,7 +175,7 @@ TEST_F(Freni, DiscCoolsFasterInFasterAir)
     ambiente_dy aria{{0, 0, 0}, 20.0f, 1.0f};
     float calo[2];
     for (int i = 0; i < 2; i++) {
-        rif<ruota_prova_dy> r(new ruota_prova_dy(1.0f, 0.0f));
+        rif<ruota_prova> r(nuova_ruota(1.0f, 0.0f));
         rif<freno_ruota_dy> f(new freno_ruota_dy("freno", r, nullptr));
         f->temperatura = 600.0f;
         aria.vento[2] = i == 0 ? 0.0f : 0.05f;  // still air, then 90 km/h
@@ -189,8 +192,9 @@ TEST_F(Freni, DiscCoolsFasterInFasterAir)
 TEST_F(Freni, WornPadsGiveNoTorqueButStillHeat)
 {
     scrivi("freno", TESTO_FRENO);
-    rif<ruota_prova_dy> r(new ruota_prova_dy(1.0f, 0.2f));
+    rif<ruota_prova> r(nuova_ruota(1.0f, 0.2f));
     rif<freno_ruota_dy> f(new freno_ruota_dy("freno", r, nullptr));
+    r->imposta_velocita(0.2f);
     flag_simulazione = 1;
     f->usura = 1.0;
     const float t0 = f->temperatura;
@@ -266,9 +270,11 @@ TEST_F(Freni, PumpBrakesFrontAndRearWheelsWithTheirPressures)
     scrivi("pompa",
            "DYXM TIPO: POMPAFRENI VERSIONE: 2.0\nTIPOIMPFRENI 0\nMODIFINCORSA 1\nFRENATAMAX 1000 1000 1\n"
            "RIPARTIZIONE 40 40 1\nAREACILINANT 0.0005\nAREACILINPOS 0.0005\nNUMRUOTEANT 1\nNUMRUOTEPOS 1\n");
-    rif<ruota_prova_dy> ra(new ruota_prova_dy(1.0f, 1.0f)), rp(new ruota_prova_dy(1.0f, 1.0f));
+    rif<ruota_prova> ra(nuova_ruota(1.0f, 1.0f)), rp(nuova_ruota(1.0f, 1.0f));
     rif<freno_ruota_dy> fa(new freno_ruota_dy("freno", ra, nullptr)), fp(new freno_ruota_dy("freno", rp, nullptr));
     rif<pompa_freno_dy> p(new pompa_freno_dy("pompa"));
+    ra->imposta_velocita(1.0f);
+    rp->imposta_velocita(1.0f);
     p->imposta_comandi(&comandi);
     p->aggiungi_freno(fa);
     p->aggiungi_freno(fp);
@@ -290,11 +296,12 @@ TEST_F(Freni, HandbrakeActsOnItsWheelsOnly)
     rif<freno_stazionamento_dy> m(new freno_stazionamento_dy("mano"));
     m->imposta_comandi(&comandi);
     EXPECT_FLOAT_EQ(m->frenata_max.valore, 2000 * KGM);
-    ruota_prova_dy* ruote[4];
+    ruota_prova* ruote[4];
     freno_ruota_dy* freni[4];
     for (int i = 0; i < 4; i++) {
-        ruote[i] = new ruota_prova_dy(1.0f, 1.0f);
+        ruote[i] = nuova_ruota(1.0f, 1.0f);
         freni[i] = new freno_ruota_dy("freno", ruote[i], nullptr);
+        ruote[i]->imposta_velocita(1.0f);
     }
     m->aggiungi_freno(freni[2]);
     m->aggiungi_freno(freni[3]);

@@ -36,7 +36,7 @@ protected:
 
     // One step of an engine driving its wheel directly: the chain solve, then the updates in the
     // vehicle's order (the wheel before the engine).
-    static void passo(motore_dy& m, ruota_prova_dy& r, float coppia_corpo[3], int t)
+    static void passo(motore_dy& m, ruota_prova& r, float coppia_corpo[3], int t)
     {
         float forza[3] = {0, 0, 0};
         m.calcola_dinamica(forza, coppia_corpo);
@@ -48,7 +48,7 @@ protected:
 TEST_F(Motore, TorqueCurveIsInterpolatedAndHeldAtTheEnds)
 {
     scrivi("motore", testo_motore());
-    rif<ruota_prova_dy> r(new ruota_prova_dy(1.0f, 0.0f));
+    rif<ruota_prova> r(nuova_ruota(1.0f, 0.0f));
     rif<serbatoio_dy> s(new serbatoio_dy("serbatoio", cdm, 0, 0, 0));
     rif<motore_dy> m(new motore_dy("motore", r, s, 0, 0, 0, 0, 1));
     comandi_veicolo_dy comandi{};
@@ -71,7 +71,7 @@ TEST_F(Motore, TorqueCurveIsInterpolatedAndHeldAtTheEnds)
 TEST_F(Motore, LimiterCutsTheGasAndGivesFullEngineBrake)
 {
     scrivi("motore", testo_motore());
-    rif<ruota_prova_dy> r(new ruota_prova_dy(1.0f, 0.0f));
+    rif<ruota_prova> r(nuova_ruota(1.0f, 0.0f));
     rif<serbatoio_dy> s(new serbatoio_dy("serbatoio", cdm, 0, 0, 0));
     rif<motore_dy> m(new motore_dy("motore", r, s, 0, 0, 0, 0, 1));
     comandi_veicolo_dy comandi{};
@@ -85,7 +85,7 @@ TEST_F(Motore, LimiterCutsTheGasAndGivesFullEngineBrake)
 TEST_F(Motore, IdleRampActsOnlyStrictlyBelowIdleSpeed)
 {
     scrivi("motore", testo_motore());
-    rif<ruota_prova_dy> r(new ruota_prova_dy(1.0f, 0.0f));
+    rif<ruota_prova> r(nuova_ruota(1.0f, 0.0f));
     rif<serbatoio_dy> s(new serbatoio_dy("serbatoio", cdm, 0, 0, 0));
     rif<motore_dy> m(new motore_dy("motore", r, s, 0, 0, 0, 0, 1));
     comandi_veicolo_dy comandi{};
@@ -101,7 +101,7 @@ TEST_F(Motore, IdleRampActsOnlyStrictlyBelowIdleSpeed)
 TEST_F(Motore, ThrottleChannelIsClampedInPlace)
 {
     scrivi("motore", testo_motore());
-    rif<ruota_prova_dy> r(new ruota_prova_dy(1.0f, 0.0f));
+    rif<ruota_prova> r(nuova_ruota(1.0f, 0.0f));
     rif<serbatoio_dy> s(new serbatoio_dy("serbatoio", cdm, 0, 0, 0));
     rif<motore_dy> m(new motore_dy("motore", r, s, 0, 0, 0, 0, 1));
     comandi_veicolo_dy comandi{};
@@ -119,12 +119,12 @@ TEST_F(Motore, ThrottleChannelIsClampedInPlace)
 TEST_F(Motore, DrivesAFlywheelAtTorqueOverTotalInertiaWithReactionOnTheBody)
 {
     scrivi("motore", testo_motore("1 1 1"));
-    rif<ruota_prova_dy> r(new ruota_prova_dy(2.0f, 0.0f));
+    rif<ruota_prova> r(nuova_ruota(2.0f, 0.0f));
     rif<serbatoio_dy> s(new serbatoio_dy("serbatoio", cdm, 0, 0, 0));
     rif<motore_dy> m(new motore_dy("motore", r, s, 0, 0, 0, 0, 1));
     comandi_veicolo_dy comandi{};
     m->imposta_comandi(&comandi);
-    r->velocita_rotazione = 2000 * RPM;
+    r->imposta_velocita(2000 * RPM);
     m->velocita_rotazione = m->rotazione_precedente = r->velocita_rotazione;
 
     const float attesa = 20 * KGM / (0.1f + 2.0f);
@@ -147,7 +147,7 @@ TEST_F(Motore, DrivesAFlywheelAtTorqueOverTotalInertiaWithReactionOnTheBody)
 TEST_F(Motore, ConsumesItsRatedFuelPerSecondAtLimiterAndFullTorque)
 {
     scrivi("motore", testo_motore("1 1 1"));
-    rif<ruota_prova_dy> r(new ruota_prova_dy(1e6f, 6993 * RPM));  // the heavy wheel holds the speed
+    rif<ruota_prova> r(nuova_ruota(1e6f, 6993 * RPM));  // the heavy wheel holds the speed
     rif<serbatoio_dy> s(new serbatoio_dy("serbatoio", cdm, 0, 0, 0));
     rif<motore_dy> m(new motore_dy("motore", r, s, 0, 0, 0, 0, 1));
     comandi_veicolo_dy comandi{};
@@ -168,7 +168,7 @@ TEST_F(Motore, EmptyTankStopsTheEngineAndRefuellingRestartsIt)
 {
     scrivi("serbatoio", "DYXM TIPO: SERBATOIO VERSIONE: 1.0\nDIMENSIONI 0 0.0004 1\n");
     scrivi("motore", testo_motore("1 1 1"));
-    rif<ruota_prova_dy> r(new ruota_prova_dy(1e6f, 6000 * RPM));
+    rif<ruota_prova> r(nuova_ruota(1e6f, 6000 * RPM));
     rif<serbatoio_dy> s(new serbatoio_dy("serbatoio", cdm, 0, 0, 0));
     rif<motore_dy> m(new motore_dy("motore", r, s, 0, 0, 0, 0, 1));
     comandi_veicolo_dy comandi{};
@@ -204,7 +204,7 @@ TEST_F(Motore, EmptyTankStopsTheEngineAndRefuellingRestartsIt)
 TEST_F(Motore, WearBreaksTheEngineOnlyWithTheDamageSwitch)
 {
     scrivi("motore", testo_motore("1 1 1"));
-    rif<ruota_prova_dy> r(new ruota_prova_dy(1e6f, 6000 * RPM));
+    rif<ruota_prova> r(nuova_ruota(1e6f, 6000 * RPM));
     rif<serbatoio_dy> s(new serbatoio_dy("serbatoio", cdm, 0, 0, 0));
     rif<motore_dy> m(new motore_dy("motore", r, s, 0, 0, 0, 0, 1));
     comandi_veicolo_dy comandi{};
@@ -234,18 +234,18 @@ TEST_F(Motore, WearBreaksTheEngineOnlyWithTheDamageSwitch)
 TEST_F(Motore, RecordsSpinThrottleAndDamageIn22Bits)
 {
     scrivi("motore", testo_motore());
-    rif<ruota_prova_dy> r(new ruota_prova_dy(1.0f, 0.0f));
+    rif<ruota_prova> r(nuova_ruota(1.0f, 0.0f));
     rif<serbatoio_dy> s(new serbatoio_dy("serbatoio", cdm, 0, 0, 0));
     rif<motore_dy> m(new motore_dy("motore", r, s, 0, 0, 0, 0, 1));
     comandi_veicolo_dy comandi{};
     m->imposta_comandi(&comandi);
     m->velocita_rotazione = 5000 * RPM;
     comandi.canale[CANALE_ACCELERATORE].valore = 0.99f;
-    registratore_prova reg;
+    registro_componente reg;
     reg.registra(*m);
     EXPECT_EQ(reg.numero, 1);  // 22 bits and the closing word
 
-    registratore_prova rete(REGISTRATORE_RETE);
+    registro_componente rete(REGISTRATORE_RETE);
     m->inizia_riproduzione(rete);
     reg.rileggi(*m, 100);
     EXPECT_NEAR(comandi.canale[CANALE_ACCELERATORE].valore, 14.0f / 15.0f, 1e-6);
@@ -311,7 +311,7 @@ TEST_F(Serbatoio, RecordsTheLevelInSixtyThirds)
 {
     scrivi("serbatoio", TESTO_SERBATOIO);
     rif<serbatoio_dy> s(new serbatoio_dy("serbatoio", cdm, 0, 0, 0));
-    registratore_prova reg;
+    registro_componente reg;
     reg.registra(*s);
     EXPECT_EQ(reg.dati[0], 31);
     s->inizia_riproduzione(reg);

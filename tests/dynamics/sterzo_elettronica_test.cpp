@@ -26,7 +26,7 @@ protected:
         scrivi("sterzo", TESTO_STERZO);
         s = new scatola_sterzo_dy("sterzo");
         for (auto& r : ruote) {
-            r = new ruota_prova_dy(1.0f, 0.0f);
+            r = nuova_ruota(1.0f, 0.0f);
             s->aggiungi_ruota(r);
         }
     }
@@ -38,7 +38,7 @@ protected:
         ProvaComponenti::TearDown();
     }
     scatola_sterzo_dy* s = nullptr;
-    ruota_prova_dy* ruote[2] = {};
+    ruota_prova* ruote[2] = {};
 };
 
 TEST_F(Sterzo, BoxAngleIsLinearOrProgressiveAndWheelsGetTheirAckermann)
@@ -81,7 +81,7 @@ TEST_F(Sterzo, LockClampsTheInputAndFeedbackPushesBack)
 TEST_F(Sterzo, RecordsTheInputWithSquareRootSteps)
 {
     s->imposta_sterzo(1.0f);  // input x k = 0.5
-    registratore_prova reg;
+    registro_componente reg;
     reg.registra(*s);
     EXPECT_EQ(reg.dati[0] & 0xFF, 128 + 89);
     s->inizia_riproduzione(reg);
@@ -94,7 +94,7 @@ TEST_F(Sterzo, RecordsTheInputWithSquareRootSteps)
 
 TEST_F(Sterzo, RefusesMoreWheelsThanItsFileStates)
 {
-    rif<ruota_prova_dy> terza(new ruota_prova_dy(1.0f, 0.0f));
+    rif<ruota_prova> terza(nuova_ruota(1.0f, 0.0f));
     EXPECT_EQ(testo_lanciato([&] { s->aggiungi_ruota(terza); }), "Troppe ruote sterzanti!");
     EXPECT_EQ(terza->riferimenti, 1);
 }
@@ -117,7 +117,7 @@ class Elettronica : public ProvaComponenti {
 protected:
     comandi_veicolo_dy comandi{};
     const float cdm[3] = {0, 0, 0};
-    ruota_prova_dy* ruota = nullptr;
+    ruota_prova* ruota = nullptr;
     serbatoio_dy* serbatoio = nullptr;
     motore_dy* motore = nullptr;
 
@@ -127,7 +127,7 @@ protected:
         scrivi("freno", TESTO_FRENO);
         scrivi("motore", TESTO_MOTORE);
         scrivi("serbatoio", "DYXM TIPO: SERBATOIO VERSIONE: 1.0\nDIMENSIONI 0 100 10\n");
-        ruota = new ruota_prova_dy(1.0f, 0.0f);
+        ruota = nuova_ruota(1.0f, 0.0f);
         serbatoio = new serbatoio_dy("serbatoio", cdm, 0, 0, 0);
         motore = new motore_dy("motore", ruota, serbatoio, 0, 0, 0, 0, 1);
         motore->imposta_comandi(&comandi);
@@ -154,7 +154,7 @@ TEST_F(Elettronica, AbsReleasesTheBrakeUnderExcessSlip)
     } casi[] = {{0.04f, 0.05f, 1.0f, 1.0f}, {0.04f, 0.2f, 1.0f, 0.5f}, {0.04f, 0.3f, 1.0f, 0.0f},
                 {0.04f, 0.6f, 1.0f, 0.0f},  {0.04f, 0.3f, 0.05f, 1.0f}, {0.002f, 0.3f, 1.0f, 1.0f}};
     for (const caso& c : casi) {
-        ruota->imposta_velocita_avanti(c.velocita);
+        imposta_velocita_avanti(*ruota, c.velocita);
         ruota->slittamento_longitudinale = -c.slittamento * c.velocita;
         comandi.canale[CANALE_FRENO].valore = c.pedale;
         abs->aggiorna(256);
@@ -180,7 +180,7 @@ TEST_F(Elettronica, AbsOffGivesFullPressureAndPutsTheBalanceBackToTheMiddle)
     abs->attiva(false);
     EXPECT_FALSE(abs->attivo());
     EXPECT_FLOAT_EQ(pompa->ripartizione.valore, 0.4f);
-    ruota->imposta_velocita_avanti(0.04f);
+    imposta_velocita_avanti(*ruota, 0.04f);
     ruota->slittamento_longitudinale = 0.02f;
     comandi.canale[CANALE_FRENO].valore = 1.0f;
     abs->aggiorna(2);
@@ -197,7 +197,7 @@ TEST_F(Elettronica, TractionControlCutsThrottleUnderExcessWheelSpin)
     asr->aggiungi_ruota(ruota);
     asr->imposta_motore(motore);
     comandi.canale[CANALE_ACCELERATORE].valore = 1.0f;
-    ruota->imposta_velocita_avanti(0.03f);
+    imposta_velocita_avanti(*ruota, 0.03f);
     struct caso {
         float slittamento, fattore;  // slip as a share of |v| + |slip speed|
     } casi[] = {{0.05f, 1.0f}, {0.2f, 0.5f}, {0.3f, 0.0f}, {0.15f, 0.75f}};
@@ -222,7 +222,7 @@ TEST_F(Elettronica, EngineMapCapsThrottlePerGearAndProgram)
                      "MS_SCALATA 100\nMOLTSTRAPPO 1\nVITAMEDIA(MJ) 100 300\n");
     scrivi("mappa", "DYXM TIPO: MAPPAMOTORE VERSIONE: 1.0\nTIPOMAPPATURA 0\nNUMPROGRAMMI 2\nNUMRAPPORTI 2 4\n"
                     "MAPPAGAS 50 100 10\nMAPPAFRENO 0 100 10\nDEFAULT 100 100\nDEFAULT 100 100\n");
-    rif<ruota_prova_dy> r(new ruota_prova_dy(1.0f, 0.0f));
+    rif<ruota_prova> r(nuova_ruota(1.0f, 0.0f));
     rif<scatola_cambio_dy> cambio(new scatola_cambio_dy("cambio", r));
     rif<controllo_mappatura_dy> mappa(new controllo_mappatura_dy("mappa"));
     mappa->imposta_motore(motore);
@@ -269,13 +269,13 @@ TEST_F(Elettronica, AidsStandAsideInAiDrivingAndPlayback)
     componente_dinamico_dy* const aiuti[] = {abs.p, asr.p, mappa.p};
     for (componente_dinamico_dy* c : aiuti)
         c->imposta_comandi(&comandi);
-    ruota->imposta_velocita_avanti(0.04f);
+    imposta_velocita_avanti(*ruota, 0.04f);
     ruota->slittamento_longitudinale = 0.04f;  // far beyond every threshold
     comandi.canale[CANALE_FRENO].valore = 1.0f;
     comandi.canale[CANALE_ACCELERATORE].valore = 1.0f;
 
     dati_guida_ia_dy ia;
-    registratore_prova replay;
+    registro_componente replay;
     for (int modo = 0; modo < 2; modo++) {
         for (componente_dinamico_dy* c : aiuti) {
             if (modo == 0)

@@ -13,6 +13,7 @@
 #include "ComponenteDYX.h"
 #include "MeccanicaRuotaDYX.h"
 #include "QUV3base.h"
+#include "ruota_prova.h"
 
 namespace prova_trasmissione {
 
@@ -29,64 +30,23 @@ struct rif {
     operator T*() const { return p; }
 };
 
-// A wheel with only the chain arithmetic of the wheel interface: a pending impulse P, an axle
-// impulse R the test sets, and the spin momentum M = -inertia x spin. Its update turns the net
-// impulse into spin; the road outputs the aids and the steering read are set by the tests.
-class ruota_prova_dy : public ruota_dy {
-public:
-    float impulso = 0.0f;         // P
-    float impulso_asse = 0.0f;    // R
-    float secondaria = 0.0f;
+// The shared test wheel at a spin, with a kinematic frame of its own (the aids read its forward speed).
+inline ruota_prova* nuova_ruota(float inerzia, float spin)
+{
+    ruota_prova* r = new ruota_prova("PROVA", inerzia);
+    r->imposta_velocita(spin);
+    cinematica_dy* c = new cinematica_dy();
+    r->imposta_cinematica(c);
+    rilascia(c);
+    return r;
+}
 
-    ruota_prova_dy(float inerzia_ruota, float rotazione) : ruota_dy("ruota_prova")
-    {
-        inerzia = inerzia_ruota;
-        velocita_rotazione = rotazione;
-        imposta_cinematica(new cinematica_dy());
-        rilascia(cinematica);  // the component keeps its own reference
-    }
-
-    // Moves the wheel's frame forward (the car's forward axis is the frame's -z).
-    void imposta_velocita_avanti(float v)
-    {
-        cinematica->vel_lineare_rel[2] = -v;
-        cinematica->aggiorna();
-    }
-
-    float momento() const { return -inerzia * velocita_rotazione; }
-
-    float risolvi_accoppiamento(float j) override
-    {
-        float c = (impulso - impulso_asse) / (inerzia + j);
-        impulso -= j * c;
-        return c;
-    }
-    void applica_coppia(float x) override { impulso += x * inerzia; }
-    void aggiungi_velocita(bool anche_secondaria, float x) override
-    {
-        impulso += x;
-        if (anche_secondaria)
-            secondaria += x;
-    }
-    float velocita_relativa() override { return impulso_asse + momento() - impulso; }
-    void aggiorna(int tempo) override
-    {
-        componente_dy::aggiorna(tempo);
-        velocita_rotazione += (impulso - impulso_asse) / inerzia;
-        impulso = 0.0f;
-        secondaria = 0.0f;
-    }
-
-    float temperatura(int) override { return 20.0f; }
-    float degrado() override { return 0.0f; }
-    float usura() override { return 0.0f; }
-    float pressione() override { return 0.0f; }
-    float velocita_secondaria() override { return secondaria; }
-    void monta_gomme_nuove() override {}
-    float uniforma_temperature() override { return 20.0f; }
-    void azzera_degrado() override {}
-    void imposta_usura(float) override {}
-};
+// Moves the wheel's frame forward (the car's forward axis is the frame's -z).
+inline void imposta_velocita_avanti(ruota_prova& r, float v)
+{
+    r.cinematica->vel_lineare_rel[2] = -v;
+    r.cinematica->aggiorna();
+}
 
 // A private models folder for one test, removed with its files at the end. Also sets flush-to-zero
 // as the program does, and leaves the damage switch off.
@@ -128,10 +88,10 @@ protected:
 
 // A recorder over a small word buffer: records one component's state (with the closing word the
 // body writes) and reads it back into a component, as a body's record and playback do.
-struct registratore_prova : registratore {
+struct registro_componente : registratore {
     int32_t dati[64] = {};
 
-    explicit registratore_prova(int32_t kind = 0)
+    explicit registro_componente(int32_t kind = 0)
     {
         capacita = 64;
         buffer_scrittura = buffer_lettura = dati;

@@ -258,7 +258,8 @@ void elemento_collassabile_dy::calcola_contatto(contatto_dy& c, float forza_out[
         raschiamento = t;
 
     float f = limite * sensibilita.valore / (carico + sensibilita.valore);
-    float fattore = (carico * scorrimento / CARICO_VISCOSO > f) ? f / scorrimento : carico / CARICO_VISCOSO;
+    float fattore =
+        (scorrimento > 0.0f && carico * scorrimento / CARICO_VISCOSO > f) ? f / scorrimento : carico / CARICO_VISCOSO;
 
     float F[3];
     for (int i = 0; i < 3; i++) {

@@ -223,3 +223,23 @@ TEST(Riproduzione, CorpoInMotoRegistratoERiprodotto)
     EXPECT_LT(errore_pos, 0.001);
     EXPECT_LT(errore_q, 0.001);
 }
+
+TEST(Riproduzione, UnCorpoRegistratoFermoLasciaCadereLeChiavi)
+{
+    corpo_rigido_dy sorgente("SORG"), b("RIPR");
+    registratore_prova r;
+    registra_x(sorgente, r, 0);
+    registra_x(sorgente, r, 1);
+    sorgente.flag |= CORPO_FERMO;
+    registra_x(sorgente, r, 2);
+    r.riavvolgi();
+    b.inizia_riproduzione(r);
+    b.leggi_stato_registrato(r, 100, 100);
+    b.leggi_stato_registrato(r, 200, 200);
+    EXPECT_EQ(b.riproduzione.numero_chiavi, 2u);
+    b.leggi_stato_registrato(r, 300, 300);
+    EXPECT_EQ(b.riproduzione.numero_chiavi, 0u);
+    EXPECT_TRUE(b.flag & CORPO_FERMO);
+    EXPECT_EQ(b.posizione[0], 1.0) << "the held key is not put in place";
+    EXPECT_EQ(r.posizione, r.numero);
+}

@@ -1,5 +1,7 @@
-// Installed versions of the program, circuits and vehicle series, and the content update list.
+// Installed versions of the program, circuits and vehicle series; the content update list, downloads
+// and the unpacking of content archives; the readers of the web lobby's replies.
 #pragma once
+#include <cstdint>
 
 // tipo_contenuto: the kind of an installable item.
 constexpr int contenuto_base = 1;
@@ -22,3 +24,70 @@ const char* versione_programma();
 
 // The update list: never filled, so every accessor gives its default.
 void azzera_aggiornamenti();
+
+bool aggiornamenti_disponibili();
+int trova_aggiornamento(const char* nome, int tipo);
+// Entry i of the update list among the entries whose kind is in maschera.
+int tipo_aggiornamento(int i, int maschera);
+const char* nome_aggiornamento(int i, int maschera);
+const char* file_aggiornamento(int i, int maschera);
+const char* versione_installata_aggiornamento(int i, int maschera);
+const char* versione_aggiornamento(int i, int maschera);
+// Compares the available version of the program's own update with the program's: -1, there is none.
+int confronta_versione_programma();
+
+// errore_installazione, kept as the network device's error code by the download screen.
+constexpr int32_t errore_download_chiuso = static_cast<int32_t>(0x84000000u);
+constexpr int32_t errore_estrazione = static_cast<int32_t>(0x85000000u);
+
+// Downloads: this build sends no request, so a download never starts.
+int avvia_download(const char* nome_archivio);
+int ricevi_download();
+int chiudi_download();
+
+// Unpacks download/<nome_archivio> into the content folder of the kind ("./" for the base archives,
+// "circuiti/", "veicoli/"). Entries whose names leave that folder are skipped. 0, or
+// errore_estrazione at the first failure (the entries written before it stay).
+int estrai_archivio(const char* nome_archivio, int tipo);
+
+// Web lobby. The requests report failure without connecting; the readers scan a reply read through the
+// network device's HTTP connection.
+struct voce_chat_lobby {
+    char utente[32];
+    char testo[64];
+};
+
+struct voce_server_lobby {
+    char nome_lobby[32];      // lobby name of the hosting player
+    char versione[32];        // version of the host's program
+    char terzo_testo[32];     // not shown
+    char nome_server[32];
+    char indirizzo[64];
+    char porta[32];
+    char serie[32];
+    char dopo_serie[32];      // shown after the series
+    int32_t giocatori;
+    int32_t valore_2;         // not shown
+    int32_t valore_3;         // not shown
+    int32_t flag;             // bit 0: a password is required
+};
+
+int lobby_invia_chat(const char* nome_giocatore, int canale, const char* testo);
+int lobby_richiedi_server(const char* nome_giocatore, int primo, int numero);
+int lobby_registra_server(const char* nome_giocatore, const char* nome_server, int porta);
+int lobby_rimuovi_server(const char* nome_giocatore);
+int lobby_aggiorna_giocatori(const char* nome_giocatore, int numero_giocatori);
+int lobby_pronta();
+
+int lobby_leggi_sessione();
+int lobby_leggi_chat(int* utenti, int* messaggi, voce_chat_lobby* voci, int n);
+int lobby_leggi_server(int* totale, int* numero, voce_server_lobby* voci, int n);
+int lobby_chiudi_risposta();
+void lobby_imposta_nome(const char* nome);
+void lobby_nome_generato(char* uscita);   // 10 characters: "P" and characters 8-15 of the session id
+const char* lobby_sessione();
+const char* lobby_nome();
+
+// The reading window: 1024 bytes and a terminating zero.
+int lobby_leggi_blocco();
+int lobby_blocco_successivo();

@@ -88,6 +88,19 @@ public:
     // Handlers.
     void aggiungi_gestore(gestore_rete* g);
     void rimuovi_gestore(gestore_rete* g);
+
+    // HTTP/1.0 client, one connection at a time. A request whose text does not fit in 1024 bytes is
+    // refused before anything is sent; every failure is logged once and leaves no connection open.
+    int invia_get(const char* host, const char* percorso, int porta);
+    int invia_post(const char* host, const char* percorso, const char* corpo, int porta);
+    bool http_pronto();
+    // Reads the reply header: 0 for a 2xx status (the body follows), 0x80000002 without a connection,
+    // -1 for another status or a header longer than 1024 bytes, the receive's error when it fails.
+    int http_leggi_intestazione();
+    int http_lunghezza() const;   // Content-Length of the last header, -1 when none
+    int http_ricevi(void* dati, int n);
+    void http_chiudi();
+    bool http_aperta() const;
 };
 
 extern net_device dispositivo_rete;

@@ -2,9 +2,14 @@
 
 #include "KQ_File.h"
 #include "KQ_Log.h"
+#include "NetDevice.h"
+
+#include <minizip/unzip.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -130,3 +135,419 @@ void azzera_aggiornamenti() {
     numero_aggiornamenti = 0;
     aggiornamenti_scaricati = 0;
 }
+
+// The update list, never filled.
+
+namespace {
+
+struct voce_aggiornamento {
+    char nome[32];
+    char file[32];
+    int tipo;
+    char versione_installata[lunghezza_versione];
+    char versione[lunghezza_versione];
+};
+
+constexpr int massimo_aggiornamenti = 64;
+voce_aggiornamento aggiornamenti[massimo_aggiornamenti];
+
+const voce_aggiornamento* aggiornamento(int i, int maschera) {
+    if (i < 0) return nullptr;
+    for (int k = 0; k < numero_aggiornamenti; ++k) {
+        if (!(aggiornamenti[k].tipo & maschera)) continue;
+        if (i-- == 0) return &aggiornamenti[k];
+    }
+    return nullptr;
+}
+
+std::FILE* file_download = nullptr;
+
+void chiudi_file_download() {
+    if (file_download) std::fclose(file_download);
+    file_download = nullptr;
+}
+
+} // namespace
+
+bool aggiornamenti_disponibili() { return numero_aggiornamenti > 0; }
+
+int trova_aggiornamento(const char*, int) { return -1; }
+
+int tipo_aggiornamento(int i, int maschera) {
+    const auto* v = aggiornamento(i, maschera);
+    return v ? v->tipo : 0;
+}
+
+const char* nome_aggiornamento(int i, int maschera) {
+    const auto* v = aggiornamento(i, maschera);
+    return v ? v->nome : "";
+}
+
+const char* file_aggiornamento(int i, int maschera) {
+    const auto* v = aggiornamento(i, maschera);
+    return v ? v->file : "";
+}
+
+const char* versione_installata_aggiornamento(int i, int maschera) {
+    const auto* v = aggiornamento(i, maschera);
+    return v ? v->versione_installata : "0.0";
+}
+
+const char* versione_aggiornamento(int i, int maschera) {
+    const auto* v = aggiornamento(i, maschera);
+    return v ? v->versione : "0.0";
+}
+
+int confronta_versione_programma() { return -1; }
+
+int avvia_download(const char*) {
+    chiudi_file_download();
+    return -1;
+}
+
+int ricevi_download() {
+    if (!file_download) return errore_download_chiuso;
+    char blocco[1024];
+    const int r = dispositivo_rete.http_ricevi(blocco, sizeof blocco);
+    if (r <= 0) {
+        dispositivo_rete.http_chiudi();
+        chiudi_file_download();
+        return r;
+    }
+    if (std::fwrite(blocco, 1, static_cast<size_t>(r), file_download) != static_cast<size_t>(r)) {
+        registra(2, "errore scrittura download!");
+        dispositivo_rete.http_chiudi();
+        chiudi_file_download();
+        return errore_download_chiuso;
+    }
+    return r;
+}
+
+int chiudi_download() {
+    dispositivo_rete.http_chiudi();
+    chiudi_file_download();
+    return 0;
+}
+
+// Content archives.
+
+namespace {
+
+constexpr int lunghezza_nome_voce = 256;
+
+// Whether a name (separators already '/') has a parent-folder component.
+bool risale(const char* nome) {
+    const char* p = nome;
+    while (*p) {
+        const char* fine = std::strchr(p, '/');
+        const size_t n = fine ? static_cast<size_t>(fine - p) : std::strlen(p);
+        if (n == 2 && p[0] == '.' && p[1] == '.') return true;
+        if (!fine) break;
+        p = fine + 1;
+    }
+    return false;
+}
+
+bool crea_cartella(const char* percorso) { return mkdir(percorso, 0775) == 0 || errno == EEXIST; }
+
+// Unpacks the current entry to cartella + nome; false with its log line on failure.
+bool estrai_voce(unzFile archivio, const char* cartella, const char* nome, const char* parte_cartella) {
+    char percorso[2 * lunghezza_nome_voce + 16];
+    std::snprintf(percorso, sizeof percorso, "%s%s", cartella, nome);
+    std::FILE* f = std::fopen(percorso, "wb");
+    if (!f && parte_cartella[0]) {
+        char dir[2 * lunghezza_nome_voce + 16];
+        std::snprintf(dir, sizeof dir, "%s%s", cartella, parte_cartella);
+        crea_cartella(dir);   // one level only
+        f = std::fopen(percorso, "wb");
+    }
+    if (unzOpenCurrentFile(archivio) != UNZ_OK) {
+        if (f) std::fclose(f);
+        registra(2, "impossibile aprire entry archivio");
+        return false;
+    }
+    if (!f) {
+        unzCloseCurrentFile(archivio);
+        registra(1, percorso);
+        registra(2, "impossibile creare file!");
+        return false;
+    }
+    char blocco[1024];
+    int r;
+    bool scritto = true;
+    while ((r = unzReadCurrentFile(archivio, blocco, sizeof blocco)) > 0)
+        if (std::fwrite(blocco, 1, static_cast<size_t>(r), f) != static_cast<size_t>(r)) scritto = false;
+    if (std::fclose(f) != 0) scritto = false;
+    // Closing the entry is where a bad CRC shows.
+    const int chiusura = unzCloseCurrentFile(archivio);
+    if (r < 0 || chiusura != UNZ_OK) {
+        registra(2, "errore entry archivio!");
+        return false;
+    }
+    if (!scritto) {
+        registra(1, percorso);
+        registra(2, "errore scrittura file!");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int estrai_archivio(const char* nome_archivio, int tipo) {
+    const char* cartella;
+    switch (tipo) {
+    case contenuto_base:
+    case contenuto_base_alpha:
+        cartella = "./";
+        break;
+    case contenuto_circuito:
+        cartella = "circuiti/";
+        break;
+    case contenuto_serie:
+        cartella = "veicoli/";
+        break;
+    default:
+        registra(2, "tipo archivio sconosciuto!", tipo);
+        return errore_estrazione;
+    }
+    char percorso[512];
+    std::snprintf(percorso, sizeof percorso, "download/%s", nome_archivio ? nome_archivio : "");
+    unzFile archivio = unzOpen(percorso);
+    if (!archivio) {
+        registra(2, "impossibile aprire archivio!");
+        return errore_estrazione;
+    }
+    auto fallisci = [&](const char* testo) {
+        if (testo) registra(2, testo);
+        unzClose(archivio);
+        return errore_estrazione;
+    };
+    if (unzGoToFirstFile(archivio) != UNZ_OK) return fallisci("impossibile trovare primo file!");
+    for (;;) {
+        char nome[lunghezza_nome_voce + 1] = {};
+        unz_file_info info;
+        if (unzGetCurrentFileInfo(archivio, &info, nome, lunghezza_nome_voce, nullptr, 0, nullptr, 0) != UNZ_OK)
+            return fallisci("niente info primo file!");
+        nome[lunghezza_nome_voce] = 0;
+
+        // A base archive keeps its files in one folder: drop that first component.
+        char* voce = nome;
+        if (tipo == contenuto_base || tipo == contenuto_base_alpha) {
+            char* separatore = std::strpbrk(nome, "/\\");
+            if (separatore) voce = separatore + 1;
+        }
+        for (char* p = voce; *p; ++p)
+            if (*p == '\\') *p = '/';
+        char* ultimo = std::strrchr(voce, '/');
+        char parte_cartella[lunghezza_nome_voce + 1] = {};
+        if (ultimo) std::memcpy(parte_cartella, voce, static_cast<size_t>(ultimo - voce));
+        const char* parte_file = ultimo ? ultimo + 1 : voce;
+
+        if (risale(voce)) {
+            registra(1, "voce archivio fuori dalla cartella, ignorata");
+        } else if (!parte_file[0]) {
+            if (parte_cartella[0]) {
+                char dir[2 * lunghezza_nome_voce + 16];
+                std::snprintf(dir, sizeof dir, "%s%s", cartella, parte_cartella);
+                crea_cartella(dir);
+            }
+        } else if (!estrai_voce(archivio, cartella, voce, parte_cartella)) {
+            return fallisci(nullptr);
+        }
+
+        const int prossimo = unzGoToNextFile(archivio);
+        if (prossimo == UNZ_END_OF_LIST_OF_FILE) break;
+        if (prossimo != UNZ_OK) return fallisci("errore entry archivio!");
+    }
+    unzClose(archivio);
+    return 0;
+}
+
+// Lobby replies.
+
+namespace {
+
+char sessione[32] = "0";
+char nome_lobby[32] = "0";
+char finestra[1025];   // 1024 bytes and a terminating zero
+constexpr int meta_finestra = 512;
+
+// Receives into dati until n bytes came or the reply ends: a reply that arrives in several pieces fills
+// the window as one that arrives at once. The number of bytes received.
+int riempi(char* dati, int n) {
+    int ricevuti = 0;
+    while (ricevuti < n) {
+        const int r = dispositivo_rete.http_ricevi(dati + ricevuti, n - ricevuti);
+        if (r <= 0) break;
+        ricevuti += r;
+    }
+    return ricevuti;
+}
+
+// Reads the next white-space separated word from p into parola (cut to dimensione - 1 characters, the
+// rest of the word skipped). Returns where reading goes on.
+const char* leggi_parola_testo(const char* p, char* parola, int dimensione) {
+    while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
+    int n = 0;
+    while (*p && !std::isspace(static_cast<unsigned char>(*p))) {
+        if (n < dimensione - 1) parola[n++] = *p;
+        ++p;
+    }
+    parola[n] = 0;
+    return p;
+}
+
+const char* leggi_intero(const char* p, int32_t* valore) {
+    char parola[32];
+    p = leggi_parola_testo(p, parola, sizeof parola);
+    *valore = static_cast<int32_t>(std::strtol(parola, nullptr, 10));
+    return p;
+}
+
+bool tag_a(int i, const char* tag, const char** valori) {
+    const size_t n = std::strlen(tag);
+    if (std::strncmp(finestra + i, tag, n) != 0) return false;
+    *valori = finestra + i + n;
+    return true;
+}
+
+void leggi_sessione_da(const char* p) {
+    char id[32];
+    leggi_parola_testo(p, id, sizeof id);
+    std::memset(sessione, 0, sizeof sessione);   // zero-filled: no characters of a longer earlier id stay
+    std::memcpy(sessione, id, std::strlen(id));
+}
+
+void leggi_conteggio(const char* p, int* conteggio) {
+    if (*conteggio != 0) return;   // the first non-zero one counts
+    int32_t v;
+    leggi_intero(p, &v);
+    *conteggio = v;
+}
+
+// Scans every window of the reply for the tags that esamina looks for at each offset of its first half.
+template <class F>
+int leggi_risposta(F esamina) {
+    if (dispositivo_rete.http_leggi_intestazione() != 0) return -1;
+    if (lobby_leggi_blocco() != 0) {
+        dispositivo_rete.http_chiudi();
+        return -1;
+    }
+    do {
+        for (int i = 0; i < meta_finestra; ++i) esamina(i);
+    } while (lobby_blocco_successivo() == 0);
+    dispositivo_rete.http_chiudi();
+    return 0;
+}
+
+} // namespace
+
+int lobby_invia_chat(const char*, int, const char*) { return -1; }
+int lobby_richiedi_server(const char*, int, int) { return -1; }
+int lobby_registra_server(const char*, const char*, int) { return -1; }
+int lobby_rimuovi_server(const char*) { return -1; }
+int lobby_aggiorna_giocatori(const char*, int) { return -1; }
+int lobby_pronta() { return 1; }
+
+int lobby_leggi_blocco() {
+    std::memset(finestra, 0, sizeof finestra);
+    return riempi(finestra, 2 * meta_finestra) > 0 ? 0 : -1;
+}
+
+int lobby_blocco_successivo() {
+    std::memmove(finestra, finestra + meta_finestra, meta_finestra);
+    std::memset(finestra + meta_finestra, 0, meta_finestra + 1);
+    bool pieno = false;
+    for (int i = 0; i < meta_finestra && !pieno; ++i) pieno = finestra[i] != 0;
+    if (!pieno) return -1;
+    riempi(finestra + meta_finestra, meta_finestra);
+    return 0;
+}
+
+int lobby_leggi_sessione() {
+    return leggi_risposta([](int i) {
+        const char* p;
+        if (tag_a(i, "[ID_SESSIONE]", &p)) leggi_sessione_da(p);
+    });
+}
+
+int lobby_leggi_chat(int* utenti, int* messaggi, voce_chat_lobby* voci, int n) {
+    *utenti = 0;
+    *messaggi = 0;
+    if (n < 0) n = 0;
+    if (n) std::memset(voci, 0, sizeof(voce_chat_lobby) * static_cast<size_t>(n));
+    int letti = 0;
+    return leggi_risposta([&](int i) {
+        const char* p;
+        if (tag_a(i, "[ID_SESSIONE]", &p)) {
+            leggi_sessione_da(p);
+        } else if (tag_a(i, "[NUM_UTENTI]", &p)) {
+            leggi_conteggio(p, utenti);
+        } else if (tag_a(i, "[NUM_MESSAGGI]", &p)) {
+            leggi_conteggio(p, messaggi);
+        } else if (tag_a(i, "[MSG]", &p) && letti < n) {
+            voce_chat_lobby& v = voci[n - 1 - letti++];
+            int32_t numero;
+            p = leggi_intero(p, &numero);
+            p = leggi_parola_testo(p, v.utente, sizeof v.utente);
+            leggi_parola_testo(p, v.testo, sizeof v.testo);
+        }
+    });
+}
+
+int lobby_leggi_server(int* totale, int* numero, voce_server_lobby* voci, int n) {
+    *totale = 0;
+    *numero = 0;
+    if (n < 0) n = 0;
+    if (n) std::memset(voci, 0, sizeof(voce_server_lobby) * static_cast<size_t>(n));
+    int letti = 0;
+    return leggi_risposta([&](int i) {
+        const char* p;
+        if (tag_a(i, "[ID_SESSIONE]", &p)) {
+            leggi_sessione_da(p);
+        } else if (tag_a(i, "[TOTALE_SERVER]", &p)) {
+            leggi_conteggio(p, totale);
+        } else if (tag_a(i, "[NUM_SERVER]", &p)) {
+            leggi_conteggio(p, numero);
+        } else if (tag_a(i, "[SRV]", &p) && letti < n) {
+            voce_server_lobby& v = voci[n - 1 - letti++];
+            int32_t scarto;
+            p = leggi_intero(p, &scarto);
+            p = leggi_parola_testo(p, v.nome_lobby, sizeof v.nome_lobby);
+            p = leggi_parola_testo(p, v.versione, sizeof v.versione);
+            p = leggi_parola_testo(p, v.terzo_testo, sizeof v.terzo_testo);
+            p = leggi_parola_testo(p, v.nome_server, sizeof v.nome_server);
+            p = leggi_parola_testo(p, v.indirizzo, sizeof v.indirizzo);
+            p = leggi_parola_testo(p, v.porta, sizeof v.porta);
+            p = leggi_parola_testo(p, v.serie, sizeof v.serie);
+            p = leggi_parola_testo(p, v.dopo_serie, sizeof v.dopo_serie);
+            p = leggi_intero(p, &v.giocatori);
+            p = leggi_intero(p, &v.valore_2);
+            p = leggi_intero(p, &v.valore_3);
+            leggi_intero(p, &v.flag);
+        }
+    });
+}
+
+int lobby_chiudi_risposta() {
+    char scarto[512];
+    while (dispositivo_rete.http_ricevi(scarto, sizeof scarto) > 0) {
+    }
+    dispositivo_rete.http_chiudi();
+    return 0;
+}
+
+void lobby_imposta_nome(const char* nome) {
+    std::memset(nome_lobby, 0, sizeof nome_lobby);
+    std::strncpy(nome_lobby, nome ? nome : "", sizeof nome_lobby - 1);
+}
+
+void lobby_nome_generato(char* uscita) {
+    uscita[0] = 'P';
+    std::memcpy(uscita + 1, sessione + 8, 8);
+    uscita[9] = 0;
+}
+
+const char* lobby_sessione() { return sessione; }
+const char* lobby_nome() { return nome_lobby; }

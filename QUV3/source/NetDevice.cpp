@@ -4,6 +4,7 @@
 #include "KQ_Log.h"
 
 #include <arpa/inet.h>
+#include <cstdio>
 #include <cstring>
 
 net_device dispositivo_rete;
@@ -30,6 +31,13 @@ uint32_t parole_copia[dimensione_pacchetto_rete / 4];
 pacchetto_kpn* uscita() { return reinterpret_cast<pacchetto_kpn*>(parole_uscita); }
 pacchetto_kpn* copia() { return reinterpret_cast<pacchetto_kpn*>(parole_copia); }
 int32_t* parole_di(pacchetto_kpn* p) { return reinterpret_cast<int32_t*>(kpn_corpo(p)); }
+
+// The HTTP connection, its request and reply-header buffer and the reply's Content-Length.
+constexpr int dimensione_http = 1024;
+socket_kpn* connessione_http = nullptr;
+char buffer_http[dimensione_http + 1];
+int lunghezza_contenuto = -1;
+constexpr errore_kpn http_non_aperta = kpn_codice(0x80000002u);
 
 struct parametri_rete {
     char nome_server[32] = "";
@@ -73,6 +81,8 @@ bool net_device::inizializza() {
         if (!kpn_inizializza()) return false;
         avviato = true;
     }
+    http_chiudi();
+    lunghezza_contenuto = -1;
     disattiva();
     registra(" NetDevice = OK");
     return true;
@@ -85,6 +95,7 @@ void net_device::chiudi() {
     pendente = nullptr;
     dimensione = 0;
     posizione = 0;
+    http_chiudi();
     kpn_chiudi();
     avviato = false;
     registra(" NetDevice = OFF");
@@ -336,3 +347,126 @@ void net_device::aggiungi_gestore(gestore_rete* g) {
 void net_device::rimuovi_gestore(gestore_rete* g) {
     if (g) gestori.rimuovi(g);
 }
+
+namespace {
+
+// Connects a new unbound TCP socket to host:porta; logs the failure with its code.
+int apri_http(const char* host, int porta, const char* testo_errore, socket_kpn** risultato) {
+    socket_kpn* s = nullptr;
+    errore_kpn r = kpn_socket_tcp(-1, false, &s);
+    if (r == 0) r = kpn_connetti(s, host, porta);
+    if (r != 0) {
+        registra(testo_errore, r);
+        kpn_chiudi_socket(s);
+        return r;
+    }
+    *risultato = s;
+    return 0;
+}
+
+bool invia_tutto(socket_kpn* s, const char* dati, int n) { return kpn_invia_tutto(s, dati, n) == n; }
+
+} // namespace
+
+int net_device::invia_get(const char* host, const char* percorso, int porta) {
+    if (connessione_http) return -1;
+    const int n = std::snprintf(buffer_http, sizeof buffer_http, "GET %s HTTP/1.0\r\nHost: %s\r\n\r\n", percorso, host);
+    if (n < 0 || n >= dimensione_http) {
+        registra("invio dati GetHTTP fallito", n);
+        return -1;
+    }
+    const int r = apri_http(host, porta, "socket per GetHTTP fallito", &connessione_http);
+    if (r != 0) return r;
+    if (!invia_tutto(connessione_http, buffer_http, n)) {
+        registra("invio dati GetHTTP fallito");
+        http_chiudi();
+        return -1;
+    }
+    return 0;
+}
+
+int net_device::invia_post(const char* host, const char* percorso, const char* corpo, int porta) {
+    if (connessione_http) return -1;
+    if (!corpo) corpo = "";
+    const int lunghezza_corpo = static_cast<int>(std::strlen(corpo));
+    const int n = std::snprintf(buffer_http, sizeof buffer_http,
+                                "POST %s HTTP/1.0\r\nHost: %s\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                                "Content-Length: %d\r\n\r\n",
+                                percorso, host, lunghezza_corpo);
+    if (n < 0 || n >= dimensione_http) {
+        registra("invio dati PostHTTP fallito", n);
+        return -1;
+    }
+    const int r = apri_http(host, porta, "socket per PostHTTP fallito", &connessione_http);
+    if (r != 0) return r;
+    if (!invia_tutto(connessione_http, buffer_http, n)) {
+        registra("invio dati PostHTTP fallito");
+        http_chiudi();
+        return -1;
+    }
+    if (!invia_tutto(connessione_http, corpo, lunghezza_corpo)) {
+        registra("invio messaggio PostHTTP fallito");
+        http_chiudi();
+        return -1;
+    }
+    return 0;
+}
+
+bool net_device::http_pronto() {
+    if (!connessione_http) return true;
+    socket_kpn* lista[] = {connessione_http};
+    return kpn_attendi_lettura(lista, 1, 1) != 0;
+}
+
+int net_device::http_leggi_intestazione() {
+    if (!connessione_http) return http_non_aperta;
+    int n = 0;
+    for (;;) {
+        if (n >= dimensione_http) {
+            // No blank line within the buffer: not a reply this client can read.
+            registra("header HTTP troppo lungo", n);
+            http_chiudi();
+            return -1;
+        }
+        const int r = kpn_ricevi_blocco(connessione_http, buffer_http + n, 1);
+        if (r <= 0) {
+            const int esito = r == 0 ? kpn_errore_chiusa : r;
+            registra("ricezione header HTTP fallito", esito);
+            http_chiudi();
+            return esito;
+        }
+        ++n;
+        if (n >= 5 && std::memcmp(buffer_http + n - 4, "\r\n\r\n", 4) == 0) break;
+    }
+    buffer_http[n - 4] = 0;
+    const int fine = n - 4;
+    int stato = 0;
+    if (std::sscanf(buffer_http, "%*s %d", &stato) != 1) stato = 0;
+    if (stato < 200 || stato > 299) {
+        registra("file non trovato", stato);
+        http_chiudi();
+        return -1;
+    }
+    lunghezza_contenuto = -1;
+    constexpr int lunghezza_campo = 15;   // "Content-Length:"
+    for (int i = 0; i + lunghezza_campo <= fine; ++i) {
+        if (std::strncmp(buffer_http + i, "Content-Length:", lunghezza_campo) != 0) continue;
+        int valore;
+        if (std::sscanf(buffer_http + i + lunghezza_campo, "%d", &valore) == 1) lunghezza_contenuto = valore;
+    }
+    return 0;
+}
+
+int net_device::http_lunghezza() const { return lunghezza_contenuto; }
+
+int net_device::http_ricevi(void* dati, int n) {
+    if (!connessione_http) return http_non_aperta;
+    return kpn_ricevi_blocco(connessione_http, dati, n);
+}
+
+void net_device::http_chiudi() {
+    kpn_chiudi_socket(connessione_http);
+    connessione_http = nullptr;
+}
+
+bool net_device::http_aperta() const { return connessione_http != nullptr; }

@@ -9,12 +9,56 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace aiuto_rete {
+
+// A fresh temp folder made the working folder (with log/ in it) for the life of the object.
+class cartella_di_lavoro {
+public:
+    cartella_di_lavoro() {
+        char modello[] = "/tmp/quv_rete_XXXXXX";
+        radice_ = mkdtemp(modello);
+        getcwd(prima_, sizeof prima_);
+        percorso_ = radice_ + "/lavoro";
+        mkdir(percorso_.c_str(), 0775);
+        chdir(percorso_.c_str());
+        mkdir("log", 0775);
+    }
+    ~cartella_di_lavoro() {
+        chdir(prima_);
+        std::system(("rm -rf " + radice_).c_str());
+    }
+    cartella_di_lavoro(const cartella_di_lavoro&) = delete;
+    cartella_di_lavoro& operator=(const cartella_di_lavoro&) = delete;
+
+    const std::string& radice() const { return radice_; }      // holds only lavoro/
+    const std::string& percorso() const { return percorso_; }  // the working folder
+    std::string log() const { return leggi_file("log/log.txt"); }
+
+    static std::string leggi_file(const std::string& nome) {
+        std::ifstream f(nome, std::ios::binary);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+    static void scrivi_file(const std::string& nome, const std::string& testo) {
+        std::ofstream f(nome, std::ios::binary);
+        f << testo;
+    }
+
+private:
+    std::string radice_;
+    std::string percorso_;
+    char prima_[4096] = {};
+};
 
 using orologio = std::chrono::steady_clock;
 

@@ -33,7 +33,7 @@ struct vettura_prova {
         const float z[4] = {-1.3f, -1.3f, 1.3f, 1.3f};
         for (int i = 0; i < 4; i++) {
             gomme[i] = new ruota_ttm_dy("pneumatico_ant", corpo->cinematica, x[i], Y_MOZZO, z[i]);
-            sosp[i] = new sospensione_dy("sosp_ant", gomme[i], x[i], Y_MOZZO, z[i]);
+            sosp[i] = new sospensione_dy(x[i] < 0 ? "sosp_ant_sx" : "sosp_ant_dx", gomme[i], x[i], Y_MOZZO, z[i]);
         }
         // In the vehicle's priority order, highest first.
         for (ruota_ttm_dy* g : gomme)
@@ -89,13 +89,17 @@ TEST(Assetto, FourCornersSettleAtThePredictedRideHeight)
     const float partenza = altezza() + 0.05f;
     v.corpo->imposta_posa(0.0f, partenza, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f);
 
-    for (int i = 0; i < 2500; i++)
+    // At rest the radial damping of each tyre acts like dry friction, so the loads alternate by a
+    // few kgf from step to step: their sum is taken over the last 100 steps.
+    double somma = 0.0;
+    for (int i = 0; i < 2500; i++) {
         v.passo(&terreno);
+        if (i >= 2400)
+            for (ruota_ttm_dy* g : v.gomme)
+                somma += g->carico_normale / 100.0;
+    }
 
     EXPECT_NEAR(v.corpo->posizione[1], altezza(), 0.005);
-    float somma = 0.0f;
-    for (ruota_ttm_dy* g : v.gomme)
-        somma += g->carico_normale;
     EXPECT_NEAR(somma, MASSA_CORPO * 0.0000392f, 0.01f * MASSA_CORPO * 0.0000392f);
     for (sospensione_dy* s : v.sosp)
         EXPECT_NEAR(s->cinematica_sosp.corsa, corsa, 0.003f);

@@ -17,7 +17,7 @@ struct angolo_prova {
     ruota_prova* ruota;
     sospensione_dy* sosp = nullptr;
 
-    explicit angolo_prova(const char* file = "sosp_ant", cinematica_dy* corpo_condiviso = nullptr)
+    explicit angolo_prova(const char* file = "sosp_ant_sx", cinematica_dy* corpo_condiviso = nullptr)
         : corpo(corpo_condiviso ? corpo_condiviso : new cinematica_dy()), ruota(new ruota_prova("RUOTA"))
     {
         if (corpo_condiviso)
@@ -64,7 +64,7 @@ protected:
     cartella_temporanea cartella;
     void SetUp() override { prepara_modelli_demo(); }
 
-    static std::string testo_demo() { return cartella_temporanea::leggi("modelli/sosp_ant.dyxm"); }
+    static std::string testo_demo() { return cartella_temporanea::leggi("modelli/sosp_ant_sx.dyxm"); }
     static std::string sostituisci(std::string s, const std::string& da, const std::string& a)
     {
         size_t p = s.find(da);
@@ -89,7 +89,7 @@ TEST_F(Sospensione, DemoFileLoadsAndResetsAtTheBumpStop)
     EXPECT_FLOAT_EQ(u.k_lineare.valore, 80 * 0.00392f);
     EXPECT_FLOAT_EQ(a.corsa(), 0.13f);
     EXPECT_FLOAT_EQ(a.sosp->massa, 37.0f);
-    EXPECT_FLOAT_EQ(a.ruota->inclinazione_perno, 8 * 0.0175f);
+    EXPECT_FLOAT_EQ(a.ruota->inclinazione_perno, -8 * 0.0175f);  // left side: top towards +x
     EXPECT_FLOAT_EQ(a.ruota->max_vel_lat.valore, 40.0f / 1800.0f);
 }
 
@@ -99,10 +99,10 @@ TEST_F(Sospensione, KinematicsPassThroughEveryPoint)
     cinematica_sospensione_dy& k = a.sosp->cinematica_sosp;
     ASSERT_EQ(k.punti, 3);
     // Extensions 0, 0.07, 0.14 are travels 0.14, 0.07, 0; hub y offsets 0.07, 0, -0.07 from the
-    // construction hub; camber 0, -0.5, -1 degree.
+    // construction hub; camber -1, -0.5, 0 degrees.
     const float corse[3] = {0.14f, 0.07f, 0.0f};
     const float mozzo_y[3] = {0.3f + 0.07f, 0.3f, 0.3f - 0.07f};
-    const float camber[3] = {0.0f, -0.5f * 0.0175f, -1.0f * 0.0175f};
+    const float camber[3] = {-1.0f * 0.0175f, -0.5f * 0.0175f, 0.0f};
     for (int i = 0; i < 3; i++) {
         k.valuta(corse[i]);
         EXPECT_NEAR(k.valore[cinematica_sospensione_dy::MOZZO_Y], mozzo_y[i], 1e-5f) << i;
@@ -141,7 +141,7 @@ TEST_F(Sospensione, BadPointSetsAreLoadErrors)
 TEST_F(Sospensione, TwoPointsGiveStraightLines)
 {
     std::string t = sostituisci(testo_demo(), "OFFSETXYZANGOLI 3", "PUNTIXYZANGOLI 2");
-    t = sostituisci(t, "ESTENSCORSA 0 0.07 0.14\nHUBX 0 0 0\nHUBY 0.07 0 -0.07\nHUBZ 0 0 0\nINCID 0 0 0\nCONV 0 0 0\nCAMP 0 -0.5 -1.0",
+    t = sostituisci(t, "ESTENSCORSA 0 0.07 0.14\nHUBX 0 0 0\nHUBY 0.07 0 -0.07\nHUBZ 0 0 0\nINCID 0 0 0\nCONV 0 0 0\nCAMP -1.0 -0.5 0",
                     "ESTENSCORSA 0 0.14\nHUBX 1 1\nHUBY 0.5 0.2\nHUBZ 0 0\nINCID 0 0\nCONV 0 0\nCAMP 0 -1");
     cartella_temporanea::scrivi("modelli/due.dyxm", t);
     angolo_prova a("due");
@@ -259,7 +259,7 @@ TEST_F(Sospensione, AntiRollBarActsOnTravelDifferenceOnly)
 {
     cinematica_dy* corpo = new cinematica_dy();
     {
-        angolo_prova sx("sosp_ant", corpo), dx("sosp_ant", corpo);
+        angolo_prova sx("sosp_ant_sx", corpo), dx("sosp_ant_dx", corpo);
         barra_rollio_dy barra("barra_ant", sx.sosp, dx.sosp);
         EXPECT_FLOAT_EQ(barra.durezza.valore, 200 * 0.00392f);
         cinematica_sospensione_dy& a = sx.sosp->cinematica_sosp;
@@ -289,7 +289,7 @@ TEST_F(Sospensione, CentralSuspensionWithoutInerterOrDampingLeavesEachStep)
                                 "AMMOLO 0 0 1\nRIMBLO 0 0 1\n");
     cinematica_dy* corpo = new cinematica_dy();
     {
-        angolo_prova a("sosp_ant", corpo), b("sosp_ant", corpo), c("sosp_ant", corpo), d("sosp_ant", corpo);
+        angolo_prova a("sosp_ant_sx", corpo), b("sosp_ant_sx", corpo), c("sosp_ant_sx", corpo), d("sosp_ant_sx", corpo);
         sospensione_centrale_dy* centrale = new sospensione_centrale_dy("centrale", a.sosp, b.sosp);
         EXPECT_TRUE(a.sosp->collegata);
         EXPECT_FLOAT_EQ(centrale->unita.corsa.valore, 0.14f);

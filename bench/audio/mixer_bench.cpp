@@ -1,5 +1,6 @@
-// One 512-frame callback of the mixer (11.6 ms of sound), with every effect on and with plain voices,
-// and the per-frame update over many playing sources.
+// One 512-frame callback of the mixer (11.6 ms of sound), with every effect on (echo, double tap and
+// tremolo or flutter on ten sampled voices, six engine noises, three master taps, the filter, the limiter and
+// music) and with sixteen plain sampled voices; and the per-frame update over 200 playing sources.
 #include "Rombex.h"
 #include "SoundDevice.h"
 
@@ -75,6 +76,7 @@ struct scena {
             } else {
                 s = new suono_campionato(campioni[static_cast<size_t>(k)].data(), 44100, 0);
                 if (effetti) {
+                    s->imposta_ritardo(0.3f, k % 3 == 0, 0.03f + 0.003f * k);
                     s->imposta_ritardo_doppio(0.4f, 0.01f + 0.002f * k);
                     if (k % 2)
                         s->imposta_tremolo(0.5f, 0.1f);

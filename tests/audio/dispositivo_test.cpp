@@ -3,9 +3,12 @@
 #include "aiuto_audio.h"
 #include "foundation/cartella_temporanea.h"
 
+#include "ScritturaSuoni.h"
+
 #include <SDL.h>
 
 #include <atomic>
+#include <cmath>
 
 namespace {
 
@@ -93,6 +96,35 @@ TEST(DispositivoAudio, OpensRunsTheCallbackAndClosesWithTheDummyDriver)
     EXPECT_EQ(contatore.load(), fermo);
     dispositivo_audio.imposta_eco(0, 0.0f, false, 0.0f);
     dispositivo_audio.imposta_filtro(1.0f, 1.0f, 1000.0f);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+TEST(DispositivoAudio, MusicRefillsWhileTheCallbackReadsTheRing)
+{
+    cartella_temporanea c;
+    std::vector<float> tono(2 * 44100 * 2);
+    for (size_t i = 0; i < tono.size(); ++i)
+        tono[i] = 0.3f * static_cast<float>(std::sin(i * 0.03));
+    ASSERT_TRUE(strumenti_audio::scrivi_ogg("musica/prova.ogg", tono));
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    ASSERT_TRUE(dispositivo_audio.inizializza());
+    dispositivo_audio.attivo = true;
+    ASSERT_TRUE(dispositivo_audio.avvia_musica("musica/prova.ogg", true));
+    // The first update fills the second half while the mixer plays the first; wait (bounded) until the
+    // mixer has crossed into it and the first half has been filled again.
+    bool attraversato = false;
+    for (int t = 0; t < 2000 && !attraversato; t += 5) {
+        dispositivo_audio.aggiorna();
+        attraversato = dispositivo_audio.posizione_riempimento == meta_anello_musica &&
+                       dispositivo_audio.posizione_musica.load() >= meta_anello_musica;
+        SDL_Delay(5);
+    }
+    EXPECT_TRUE(attraversato);
+    EXPECT_EQ(dispositivo_audio.stato_musica.load(), 3);
+    dispositivo_audio.ferma_musica();
+    EXPECT_EQ(dispositivo_audio.stato_musica.load(), 0);
+    dispositivo_audio.chiudi();
+    dispositivo_audio.attivo = false;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 

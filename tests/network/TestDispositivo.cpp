@@ -4,10 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <sys/stat.h>
-#include <fstream>
-#include <sstream>
 
 using namespace aiuto_rete;
 
@@ -19,26 +15,14 @@ constexpr const char* password = "ZOBRIT";
 class Dispositivo : public ::testing::Test {
 protected:
     void SetUp() override {
-        char modello[] = "/tmp/quv_rete_XXXXXX";
-        cartella_ = mkdtemp(modello);
-        getcwd(prima_, sizeof prima_);
-        ASSERT_EQ(chdir(cartella_.c_str()), 0);
-        mkdir("log", 0775);
         porte_ = porte_libere(6);
         ASSERT_TRUE(dispositivo_rete.inizializza());
     }
     void TearDown() override {
-        dispositivo_rete.disattiva();
+        dispositivo_rete.chiudi_se_attivo();
         for (auto* c : altri_) kpn_distruggi(c);
-        chdir(prima_);
-        std::system(("rm -rf " + cartella_).c_str());
     }
-    std::string log() const {
-        std::ifstream f(cartella_ + "/log/log.txt");
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }
+    std::string log() const { return cartella_.log(); }
     // The device hosts on porte_[0] with its own client on porte_[1]; n library clients join.
     void ospita(int n) {
         dispositivo_rete.imposta_parametri("prova", password, 8, "host", "127.0.0.1", porte_[0], porte_[1]);
@@ -61,8 +45,7 @@ protected:
         });
     }
 
-    std::string cartella_;
-    char prima_[4096] = {};
+    cartella_di_lavoro cartella_;
     std::vector<int> porte_;
     std::vector<connessione_kpn*> altri_;
 };
@@ -159,6 +142,7 @@ TEST_F(Dispositivo, OspiteEClientAndataERitorno) {
     ASSERT_TRUE(attendi_messaggio(102));
     EXPECT_EQ(dispositivo_rete.mittente_ricevuto(), 2);
     dispositivo_rete.inizia_lettura();
+    EXPECT_EQ(dispositivo_rete.tipo, 2);   // a body that plays this back takes network playback
     ASSERT_EQ(dispositivo_rete.dimensione, 3);
     EXPECT_EQ(dispositivo_rete.leggi(), 1);
     EXPECT_EQ(dispositivo_rete.leggi(), -2);

@@ -237,3 +237,11 @@ TEST_F(Installazione, ErroriDiEstrazione) {
     cartella_di_lavoro::scrivi_file("download/finto.zip", "PK questo non e' un archivio");
     EXPECT_EQ(estrai_archivio("finto.zip", contenuto_circuito), errore_estrazione);
 }
+
+TEST_F(Installazione, DiscoPienoEUnErrore) {
+    mkdir("veicoli", 0775);
+    ASSERT_EQ(symlink("/dev/full", "veicoli/pieno.txt"), 0);   // every write there fails with "no space"
+    crea_archivio("s.zip", {{"pieno.txt", std::string(5000, 'd')}});
+    EXPECT_EQ(estrai_archivio("s.zip", contenuto_serie), errore_estrazione);
+    EXPECT_NE(cartella_.log().find("errore scrittura file!"), std::string::npos);
+}

@@ -519,16 +519,6 @@ void sound_device::chiudi()
     log_audio(1, " SoundDevice = OFF", 0, __LINE__);
 }
 
-bool sound_device::regolazione_supportata()
-{
-    return false;
-}
-
-float sound_device::imposta_regolazione(float valore)
-{
-    return valore;
-}
-
 void sound_device::imposta_eco(int presa, float g, bool ripetuto, float secondi)
 {
     if (presa < 0 || presa > 3)

@@ -1,4 +1,5 @@
-// The SDL half of the sound device: opening and closing the output, the callback and the audio lock.
+// The SDL half of the sound device: opening and closing the output, the callback, the audio lock and the
+// platform sound parameter.
 #include "SoundDevice.h"
 
 #include <SDL.h>
@@ -40,6 +41,17 @@ void chiudi_uscita_audio()
     SDL_PauseAudioDevice(id_dispositivo, 1);
     SDL_CloseAudioDevice(id_dispositivo);
     id_dispositivo = 0;
+}
+
+// The platform sound parameter (the first value of the options' SOUND line) cannot be adjusted here.
+bool sound_device::regolazione_supportata()
+{
+    return false;
+}
+
+float sound_device::imposta_regolazione(float valore)
+{
+    return valore;
 }
 
 blocco_audio::blocco_audio() : id_(id_dispositivo)

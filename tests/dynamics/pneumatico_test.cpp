@@ -565,7 +565,7 @@ TEST_F(Pneumatico, NetworkRecordingCarriesTheSlipAsOneByte)
 {
     banco_pneumatico b;
     ruota_ttm_dy& g = *b.gomma;
-    const float slittamenti[] = {0.0f, 0.01f, -0.003f, 2.0f};
+    const float slittamenti[] = {0.0f, 2.0f, -0.003f, 0.01f};
     registratore_prova r(64, REGISTRATORE_RETE);
     uint32_t parola = 0;
     int32_t bit = 0;
@@ -596,6 +596,12 @@ TEST_F(Pneumatico, NetworkRecordingCarriesTheSlipAsOneByte)
         EXPECT_GE(g.chiave_slittamento * s, 0.0f);
         tempo += 100;
     }
+    // In playback the spin follows the body's motion less the interpolated slip.
+    b.imposta_velocita(V20);
+    const int ultimo = tempo - 100;
+    g.aggiorna(ultimo + 10);
+    float s = g.chiave_slittamento + 10 * g.pendenza_slittamento;
+    EXPECT_NEAR(g.velocita_rotazione, (V20 - s) / g.raggio.valore, 1e-6f);
     g.termina_riproduzione();
     EXPECT_FALSE(g.flag & RIPRODUZIONE_DY);
     EXPECT_NEAR(g.velocita_rotazione, 0.3f / g.inerzia, 1e-6f);
@@ -628,4 +634,66 @@ TEST_F(Pneumatico, AiDrivingModeReportsItsGripIntoTheRecord)
     EXPECT_FALSE(g.flag & 1);
     g.imposta_dati_guida_ia(nullptr);
     EXPECT_FALSE(g.flag & COMPONENTE_GUIDA_IA);
+}
+
+TEST_F(Pneumatico, ChecksumCoversTheNumbersItNames)
+{
+    banco_pneumatico b;
+    const uint32_t base = b.gomma->calcola_checksum(7);
+    struct caso {
+        const char* da;
+        const char* a;
+        bool cambia;
+    } casi[] = {
+        {"MASSA 12", "MASSA 13", true},
+        {"KYEQUIVP1 230 280", "KYEQUIVP1 231 280", true},
+        {"LIMITEOTTIMOIA 0.95 0.9", "LIMITEOTTIMOIA 0.95 0.8", true},
+        {"MAXVELVERT 40", "MAXVELVERT 41", true},
+        {"BOMBATURA 0.05", "BOMBATURA 0.06", false},  // the crown shapes the contact only
+    };
+    for (const caso& c : casi) {
+        cartella_temporanea::scrivi("modelli/somma.dyxm", sostituisci(testo_demo(), c.da, c.a));
+        banco_pneumatico altra("somma");
+        EXPECT_EQ(altra.gomma->calcola_checksum(7) != base, c.cambia) << c.a;
+    }
+}
+
+TEST_F(Pneumatico, EverySurfaceKindGivesBoundedForces)
+{
+    struct caso {
+        const char* nome;
+        uint32_t flag;
+        float attrito, parola3, a, b, affondamento, resistenza;
+    } casi[] = {
+        {"plain", 0x000, 0.7f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+        {"asphalt", 0x200, 1.0f, 4.0f, 1.0f, 1.0f, 0.0f, 0.0f},
+        {"loose", 0x300, 0.6f, 1.0f, 0.8f, 0.5f, 0.0f, 0.0f},
+        {"wet asphalt", 0x600, 1.0f, 4.0f, 1.0f, 1.0f, 0.001f, 10000.0f},
+        {"soft loose", 0xf00, 0.6f, 1.0f, 0.8f, 0.5f, 0.05f, 0.5f},
+        {"wall", 0x1100, 0.1f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+    };
+    float asciutto = 0.0f;
+    for (const caso& c : casi) {
+        banco_pneumatico b;
+        b.superficie = superficie_dy{c.flag, 25.0f, c.attrito, c.parola3, c.a, c.b, c.affondamento, c.resistenza};
+        b.imposta_carico(CARICO);
+        b.imposta_velocita(V20, 6.0f * GRADO);
+        float f[3] = {0, 0, 0};
+        for (int i = 0; i < 300; i++)
+            b.passo(nullptr, f);
+        for (float x : f)
+            ASSERT_TRUE(std::isfinite(x)) << c.nome;
+        EXPECT_LT(f[0], 0.0f) << c.nome;
+        EXPECT_LT(std::hypot(f[0], f[2]), 2.0f * CARICO) << c.nome;
+        EXPECT_GT(f[1], 0.5f * CARICO) << c.nome;
+        EXPECT_TRUE(std::isfinite(b.gomma->velocita_rotazione)) << c.nome;
+        if (c.flag == 0x200)
+            asciutto = -f[0];
+        if (c.flag == 0x600) {
+            EXPECT_LT(-f[0], asciutto) << "water drains grip";
+            EXPECT_LT(b.gomma->livello_superficie, 0.0f) << "spray";
+        }
+        if ((c.flag & 0xc00) == 0xc00 && (c.flag & 0xf000) == 0)
+            EXPECT_GT(b.gomma->affondamento, 0.0f);
+    }
 }

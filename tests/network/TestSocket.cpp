@@ -53,17 +53,31 @@ TEST(Socket, IndirizziEFlagDellaConnessione) {
 
 TEST(Socket, ChiusuraResettaSubitoAncheConDatiNonInviati) {
     connessione c;
-    std::vector<char> molti(1 << 20, 'x');
-    // Fill the pipe without reading, then close: the peer sees the end at once, not a drain.
-    std::thread scrittore([&] { kpn_invia_tutto(c.client, molti.data(), static_cast<int>(molti.size())); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Fill the pipe towards the client, which reads nothing yet, until the sender would block.
+    std::vector<char> blocco(64 * 1024, 'x');
+    long scritti = 0;
+    for (;;) {
+        const ssize_t r = send(c.server->descrittore, blocco.data(), blocco.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (r <= 0) break;
+        scritti += r;
+    }
     kpn_chiudi_socket(c.server);
     c.server = nullptr;
-    scrittore.join();   // the reset wakes the blocked sender
+    // The client sees the end at once, and the data still unsent when the socket closed never comes.
+    long letti = 0;
+    const auto t = orologio::now();
     socket_kpn* lista[] = {c.client};
-    EXPECT_EQ(kpn_attendi_lettura(lista, 1, 1000), 1);
-    char b[16];
-    EXPECT_EQ(kpn_ricevi_blocco(c.client, b, sizeof b), 0);   // a reset reads as "peer closed"
+    for (;;) {
+        ASSERT_EQ(kpn_attendi_lettura(lista, 1, 1000), 1);
+        const int r = kpn_ricevi_blocco(c.client, blocco.data(), static_cast<int>(blocco.size()));
+        if (r <= 0) {
+            EXPECT_EQ(r, 0);   // a reset reads as "peer closed"
+            break;
+        }
+        letti += r;
+    }
+    EXPECT_LT(letti, scritti);
+    EXPECT_LT(ms_da(t), 500);
 }
 
 TEST(Socket, AttesaRispettaIlTimeout) {

@@ -81,9 +81,13 @@ TEST_F(Http, IntestazioniDiRisposta) {
         server_http_finto s(k.risposta, k.stallo_ms);
         ASSERT_EQ(dispositivo_rete.invia_get("127.0.0.1", "/", s.porta()), 0);
         EXPECT_EQ(dispositivo_rete.http_leggi_intestazione(), k.esito);
-        if (k.esito == 0) EXPECT_EQ(dispositivo_rete.http_lunghezza(), k.lunghezza);
+        if (k.esito == 0) {
+            EXPECT_EQ(dispositivo_rete.http_lunghezza(), k.lunghezza);
+        }
         EXPECT_EQ(dispositivo_rete.http_aperta(), k.aperta);
-        if (k.riga) EXPECT_NE(cartella_.log().find(k.riga), std::string::npos) << cartella_.log();
+        if (k.riga) {
+            EXPECT_NE(cartella_.log().find(k.riga), std::string::npos) << cartella_.log();
+        }
         dispositivo_rete.http_chiudi();
     }
 }

@@ -19,6 +19,12 @@ float leggi_reale(std::FILE* f);
 // A vertex float: a NaN is stored as 0.001.
 float leggi_reale_vertice(std::FILE* f);
 
+// Reads the next word when it equals the one expected; otherwise leaves the stream where it was.
+bool prova_parola(std::FILE* f, const char* attesa);
+// A count of elements read from the stream is plausible when the rest of the stream can hold them at
+// bytes_minimi each (checked before allocating for them); streams that cannot tell are capped instead.
+bool conteggio_plausibile(std::FILE* f, long elementi, int byte_minimi);
+
 // Formatted write that throws testo_scrittura_fallita when the stream refuses it.
 void scrivi(std::FILE* f, const char* formato, ...) __attribute__((format(printf, 2, 3)));
 

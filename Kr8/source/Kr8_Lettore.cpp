@@ -47,6 +47,30 @@ float leggi_reale_vertice(std::FILE* f)
     return std::isnan(v) ? 0.001f : v;
 }
 
+bool prova_parola(std::FILE* f, const char* attesa)
+{
+    const long qui = std::ftell(f);
+    char parola[lunghezza_parola];
+    if (std::fscanf(f, "%127s", parola) == 1 && std::strcmp(parola, attesa) == 0)
+        return true;
+    if (qui >= 0)
+        std::fseek(f, qui, SEEK_SET);
+    return false;
+}
+
+bool conteggio_plausibile(std::FILE* f, long elementi, int byte_minimi)
+{
+    constexpr long massimo_senza_lunghezza = 1L << 26;
+    if (elementi < 0)
+        return false;
+    const long qui = std::ftell(f);
+    if (qui < 0 || std::fseek(f, 0, SEEK_END) != 0)
+        return elementi <= massimo_senza_lunghezza;
+    const long fine = std::ftell(f);
+    std::fseek(f, qui, SEEK_SET);
+    return elementi <= (fine - qui) / byte_minimi;
+}
+
 void scrivi(std::FILE* f, const char* formato, ...)
 {
     std::va_list argomenti;

@@ -104,10 +104,11 @@ TEST_F(Pneumatico, DemoFileLoadsWithReferenceTemperatureAndCompounds)
     EXPECT_FLOAT_EQ(g.k_cerchio.valore, 1000 * 0.00392f);
     EXPECT_FLOAT_EQ(g.larghezza.valore, 0.225f);
     EXPECT_FLOAT_EQ(g.inerzia, 1.2f);
-    // (4 - LOGFAPICCO0GRADI) x 8 with -6: 80 C, where new tyres start.
-    EXPECT_FLOAT_EQ(g.mescole[0].t0, 80.0f);
-    EXPECT_FLOAT_EQ(g.temperatura(0), 80.0f);
-    EXPECT_FLOAT_EQ(g.temperatura(5), 80.0f);
+    // (4 - LOGFAPICCO0GRADI) x 8 with -5: 72 C, where new tyres start; -4.5 gives 68.
+    EXPECT_FLOAT_EQ(g.mescole[0].t0, 72.0f);
+    EXPECT_FLOAT_EQ(g.mescole[1].t0, 68.0f);
+    EXPECT_FLOAT_EQ(g.temperatura(0), 72.0f);
+    EXPECT_FLOAT_EQ(g.temperatura(5), 72.0f);
     EXPECT_FLOAT_EQ(g.temperatura(9), 0.0f);
     EXPECT_FLOAT_EQ(g.temperatura(-1), 0.0f);
     EXPECT_FLOAT_EQ(g.pressione(), 1.7f * 0.4f);
@@ -145,7 +146,7 @@ TEST_F(Pneumatico, EightCompoundsLoadNineFail)
     {
         banco_pneumatico b("otto");
         EXPECT_EQ(b.gomma->numero_mescole(), 8);
-        EXPECT_FLOAT_EQ(b.gomma->mescole[7].t0, 80.0f);
+        EXPECT_FLOAT_EQ(b.gomma->mescole[7].t0, 72.0f);
         EXPECT_FLOAT_EQ(b.gomma->max_vel_lat.valore, 40.0f / 1800.0f);
     }
     const char* errore = nullptr;
@@ -452,12 +453,13 @@ TEST_F(Pneumatico, ContactEdgeCases)
 
 TEST_F(Pneumatico, SlipHeatsTheTreadFasterThanTheCarcass)
 {
+    // Ground and air at the tyre's own temperature: only the slip heats it.
     banco_pneumatico b;
-    b.superficie = asfalto_prova(80.0f);
-    b.ambiente.temperatura = 80.0f;
+    ruota_ttm_dy& g = *b.gomma;
+    b.superficie = asfalto_prova(g.temperatura(1));
+    b.ambiente.temperatura = g.temperatura(1);
     b.imposta_carico(CARICO);
     b.imposta_velocita(V20, 5.0f * GRADO);
-    ruota_ttm_dy& g = *b.gomma;
     float spin = b.spin_rotolamento() * std::cos(5.0f * GRADO);
     float prima = g.temperatura(1);
     for (int i = 0; i < 1000; i++) {
@@ -471,7 +473,7 @@ TEST_F(Pneumatico, SlipHeatsTheTreadFasterThanTheCarcass)
     EXPECT_GT(battistrada, 3.0f * carcassa);
     // Hot pressure follows the carcass temperature by the gas law.
     float atteso = ((g.temperatura(3) + g.temperatura(4) + g.temperatura(5)) / 3 + 273) * g.pressione_setup.valore /
-                   (273 + 80.0f);
+                   (273 + g.mescole[0].t0);
     EXPECT_NEAR(g.pressione(), atteso, 1e-6f);
     EXPECT_GT(g.pressione(), g.pressione_setup.valore);
 }
@@ -546,7 +548,7 @@ TEST_F(Pneumatico, WornThroughTyrePuncturesUntilNewTyres)
     EXPECT_FALSE(g.flag & 1);
     EXPECT_EQ(g.usura(), 0.0f);
     EXPECT_EQ(g.degrado(), 0.0f);
-    EXPECT_FLOAT_EQ(g.temperatura(2), 80.0f);
+    EXPECT_FLOAT_EQ(g.temperatura(2), 72.0f);
 }
 
 TEST_F(Pneumatico, CarcassTemperaturesEvenOut)

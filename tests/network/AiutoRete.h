@@ -2,7 +2,9 @@
 #pragma once
 #include "KPN.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <random>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -66,25 +68,26 @@ inline int ms_da(orologio::time_point t) {
     return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(orologio::now() - t).count());
 }
 
-// n distinct ports on which both TCP and UDP can bind right now.
+// n distinct ports on which both TCP and UDP can bind right now. They are drawn below the kernel's
+// ephemeral range, so that no connection made elsewhere on the machine takes one before the test binds it.
 inline std::vector<int> porte_libere(int n) {
+    static std::mt19937 caso(static_cast<unsigned>(getpid()) * 2654435761u ^
+                             static_cast<unsigned>(orologio::now().time_since_epoch().count()));
     std::vector<int> tenuti, porte;
     while (static_cast<int>(porte.size()) < n) {
-        int t = socket(AF_INET, SOCK_STREAM, 0);
+        const int porta = 21000 + static_cast<int>(caso() % 11000);
+        if (std::find(porte.begin(), porte.end(), porta) != porte.end()) continue;
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_ANY);
-        socklen_t l = sizeof a;
-        if (bind(t, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-            getsockname(t, reinterpret_cast<sockaddr*>(&a), &l) != 0) {
-            close(t);
-            continue;
-        }
+        a.sin_port = htons(static_cast<uint16_t>(porta));
+        int t = socket(AF_INET, SOCK_STREAM, 0);
         int u = socket(AF_INET, SOCK_DGRAM, 0);
-        const bool ok = bind(u, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        const bool ok = bind(t, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                        bind(u, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
         tenuti.push_back(t);
         tenuti.push_back(u);
-        if (ok) porte.push_back(ntohs(a.sin_port));
+        if (ok) porte.push_back(porta);
     }
     for (int fd : tenuti) close(fd);
     return porte;

@@ -23,7 +23,7 @@ public:
     regolazione_dy dimensioni;  // fuel load range (kg); its value is the refuelling limit
     float posizione[3];         // body frame, m
     float distanze_quadre[3];   // (dy^2 + dz^2), (dz^2 + dx^2), (dx^2 + dy^2) from the base centre of mass
-    double carburante;          // current fuel mass, kg
+    double massa_carburante;    // current fuel mass, kg
     double carburante_salvato;  // at the start of playback
 
     // Reads "<models>/<nome>.dyxm" (type SERBATOIO); cdm_base is the vehicle's base centre of mass.
@@ -31,7 +31,7 @@ public:
 
     // Adds fuel; at or above the chosen load it stops there and reports full.
     bool rifornisci(float quantita);
-    float carburante_attuale() const { return static_cast<float>(carburante); }
+    float carburante() const { return static_cast<float>(massa_carburante); }
     // Draws fuel; false when the tank ran dry (in AI-driving mode it never drops below 0.01).
     bool consuma(float quantita);
 
@@ -203,7 +203,7 @@ public:
     int32_t marcia_obiettivo;
     int32_t marcia_inserita;
     componente_rotante_dy* condotto;     // retained
-    int32_t modo;                        // CAMBIO_* bits; 1 at construction
+    int32_t modo_;                       // CAMBIO_* bits; 1 at construction
     int32_t timer_cambiata;              // steps left in neutral
     float sincro_ingresso;               // synchronising input change of this step
     float sincro_uscita;                 // synchronising output change of this step
@@ -221,8 +221,8 @@ public:
 
     // 'R', 'N', or the gear digit ('1' for the first forward gear).
     char lettera_marcia() const;
-    void imposta_modo(int m) { modo = m; }
-    int modo_cambio() const { return modo; }
+    void imposta_modo(int m) { modo_ = m; }
+    int modo() const { return modo_; }
     // Spreads the forward gears from the first gear's minimum to x (clamped to the top gear's range).
     void imposta_rapporto_finale(float x);
     bool accoppiato() const;

@@ -19,7 +19,7 @@ constexpr int32_t MAX_PUNTI_COPPIA = 4096;
 // serbatoio_dy
 
 serbatoio_dy::serbatoio_dy(const char* nome, const float cdm_base[3], float x, float y, float z)
-    : massa_aggiuntiva_dy(nome), carburante(0.0), carburante_salvato(0.0)
+    : massa_aggiuntiva_dy(nome), massa_carburante(0.0), carburante_salvato(0.0)
 {
     file f(percorso_componente(nome), file_lettura_binaria);
     if (!controlla_intestazione_dyx(f, "SERBATOIO", "1.0"))
@@ -29,7 +29,7 @@ serbatoio_dy::serbatoio_dy(const char* nome, const float cdm_base[3], float x, f
     // The recorded fuel level is a share of the maximum.
     if (!(dimensioni.massimo > 0.0f))
         ERRORE_DY("DIMENSIONI del serbatoio non valide");
-    carburante = meta(dimensioni);
+    massa_carburante = meta(dimensioni);
     posizione[0] = x;
     posizione[1] = y;
     posizione[2] = z;
@@ -41,9 +41,9 @@ serbatoio_dy::serbatoio_dy(const char* nome, const float cdm_base[3], float x, f
 
 bool serbatoio_dy::rifornisci(float quantita)
 {
-    carburante += quantita;
-    if (carburante >= dimensioni.valore) {
-        carburante = dimensioni.valore;
+    massa_carburante += quantita;
+    if (massa_carburante >= dimensioni.valore) {
+        massa_carburante = dimensioni.valore;
         return true;
     }
     return false;
@@ -53,14 +53,14 @@ bool serbatoio_dy::consuma(float quantita)
 {
     if (in_riproduzione())
         return true;
-    carburante -= quantita;
+    massa_carburante -= quantita;
     if (flag & COMPONENTE_GUIDA_IA) {
-        if (carburante < 0.01)
-            carburante = 0.01;
+        if (massa_carburante < 0.01)
+            massa_carburante = 0.01;
         return true;
     }
-    if (carburante < 0.0) {
-        carburante = 0.0;
+    if (massa_carburante < 0.0) {
+        massa_carburante = 0.0;
         return false;
     }
     return true;
@@ -68,7 +68,7 @@ bool serbatoio_dy::consuma(float quantita)
 
 void serbatoio_dy::combina_baricentro(const float cdm_in[3], float cdm_out[3], float& massa_out, float massa_in)
 {
-    float m = static_cast<float>(carburante);
+    float m = static_cast<float>(massa_carburante);
     float totale = massa_in + m;
     for (int i = 0; i < 3; i++)
         cdm_out[i] = (posizione[i] * m + cdm_in[i] * massa_in) / totale;
@@ -77,7 +77,7 @@ void serbatoio_dy::combina_baricentro(const float cdm_in[3], float cdm_out[3], f
 
 void serbatoio_dy::aggiungi_inerzia(const float inerzia_in[3], float inerzia_out[3])
 {
-    float m = static_cast<float>(carburante);
+    float m = static_cast<float>(massa_carburante);
     for (int i = 0; i < 3; i++)
         inerzia_out[i] = inerzia_in[i] + m * distanze_quadre[i];
 }
@@ -86,31 +86,31 @@ void serbatoio_dy::azzera()
 {
     componente_dy::azzera();
     dimensioni.valore = meta(dimensioni);
-    carburante = dimensioni.valore;
+    massa_carburante = dimensioni.valore;
 }
 
 void serbatoio_dy::registra_stato(registratore& r, uint32_t& parola, int32_t& bit)
 {
-    uint32_t livello = parte_intera(static_cast<float>(63.0 * carburante / dimensioni.massimo), 0xFFFFFFu);
+    uint32_t livello = parte_intera(static_cast<float>(63.0 * massa_carburante / dimensioni.massimo), 0xFFFFFFu);
     scrivi_bit_dy(r, parola, bit, livello & 63u, 6);
 }
 
 void serbatoio_dy::inizia_riproduzione(registratore& r)
 {
     componente_dy::inizia_riproduzione(r);
-    carburante_salvato = carburante;
+    carburante_salvato = massa_carburante;
 }
 
 void serbatoio_dy::leggi_stato_registrato(registratore& r, uint32_t& parola, int32_t& bit, int, int)
 {
     uint32_t livello = leggi_bit_dy(r, parola, bit, 6);
-    carburante = static_cast<double>(livello) * dimensioni.massimo / 63.0;
+    massa_carburante = static_cast<double>(livello) * dimensioni.massimo / 63.0;
 }
 
 void serbatoio_dy::termina_riproduzione()
 {
     componente_dy::termina_riproduzione();
-    carburante = carburante_salvato;
+    massa_carburante = carburante_salvato;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -288,7 +288,7 @@ float motore_dy::calcola_coppia()
     float a = c0 * coppia_max.valore * gas + c1 * freno_motore.valore * quota_freno;
     if (velocita_rotazione < minrotazione.valore)
         a = std::fmax(a, coppia_max.valore * (1.0f - velocita_rotazione / minrotazione.valore));
-    if ((flag & COMPONENTE_DISTRUTTO) || serbatoio->carburante <= 0.0) {
+    if ((flag & COMPONENTE_DISTRUTTO) || serbatoio->massa_carburante <= 0.0) {
         stato_gas = 0.0f;
         gas = 0.0f;
         a = 0.0f;
@@ -372,12 +372,12 @@ void motore_dy::aggiorna(int tempo)
             flag |= COMPONENTE_DANNEGGIATO;
             fermo = true;
         } else if (!serbatoio->in_riproduzione()) {
-            serbatoio->carburante -= static_cast<double>(potenza) * static_cast<double>(consumo.valore);
+            serbatoio->massa_carburante -= static_cast<double>(potenza) * static_cast<double>(consumo.valore);
             if (serbatoio->flag & COMPONENTE_GUIDA_IA) {
-                if (serbatoio->carburante < 0.01)
-                    serbatoio->carburante = 0.01;
-            } else if (serbatoio->carburante < 0.0) {
-                serbatoio->carburante = 0.0;
+                if (serbatoio->massa_carburante < 0.01)
+                    serbatoio->massa_carburante = 0.01;
+            } else if (serbatoio->massa_carburante < 0.0) {
+                serbatoio->massa_carburante = 0.0;
                 flag |= COMPONENTE_GUASTO;
                 fermo = true;
             }

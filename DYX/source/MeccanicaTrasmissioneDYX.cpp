@@ -119,7 +119,7 @@ void accoppiamento_dy::applica_coppia(float a)
 // scatola_cambio_dy
 
 scatola_cambio_dy::scatola_cambio_dy(const char* nome, componente_rotante_dy* c)
-    : componente_rotante_dy(nome), marcia_obiettivo(0), marcia_inserita(0), condotto(nullptr), modo(1),
+    : componente_rotante_dy(nome), marcia_obiettivo(0), marcia_inserita(0), condotto(nullptr), modo_(1),
       timer_cambiata(0), sincro_ingresso(0.0f), sincro_uscita(0.0f), energia(0.0f), obiettivo_salvato(0),
       inserita_salvata(0), timer_salvato(0), rotazione_salvata(0.0f)
 {
@@ -240,7 +240,7 @@ void scatola_cambio_dy::scrivi_setup(file& f)
 {
     for (int32_t i = 0; i < numero_marce.valore; i++)
         scrivi_regolazione_setup(f, marce[i]);
-    std::fprintf(f.flusso, "%d\n", modo - 1);
+    std::fprintf(f.flusso, "%d\n", modo_ - 1);
 }
 
 void scatola_cambio_dy::leggi_setup(file& f)
@@ -250,7 +250,7 @@ void scatola_cambio_dy::leggi_setup(file& f)
         leggi_regolazione_setup(l, marce[i]);
     int32_t m = 0;
     if (l.intero(m))
-        modo = m + 1;
+        modo_ = m + 1;
 }
 
 void scatola_cambio_dy::applica_setup()
@@ -272,10 +272,10 @@ void scatola_cambio_dy::azzera()
     canale(*this, CANALE_MARCIA).flag &= ~FLAG_COMANDO_SCRITTO;
     int32_t partenza;
     if (flag & COMPONENTE_GUIDA_IA) {
-        modo |= CAMBIO_AUTOMATICO;
+        modo_ |= CAMBIO_AUTOMATICO;
         partenza = prima;
     } else {
-        modo &= ~CAMBIO_AUTOMATICO;
+        modo_ &= ~CAMBIO_AUTOMATICO;
         partenza = folle.valore;
     }
     marcia_obiettivo = marcia_inserita = partenza;
@@ -313,11 +313,11 @@ void scatola_cambio_dy::calcola_dinamica(float[3], float[3])
         marcia_obiettivo = richiesta;
         return;
     }
-    if (richiesta > nf && marcia_inserita > nf && (modo & CAMBIO_AUTOMATICO))
+    if (richiesta > nf && marcia_inserita > nf && (modo_ & CAMBIO_AUTOMATICO))
         return;
     // Over-rev guard; in mode 0 the clutch must be pressed.
     if (condotto->velocita_rotazione * rapporto_inverso[richiesta] < max_vel_scalata.valore) {
-        if ((modo & (CAMBIO_SENZA_FRIZIONE | CAMBIO_AUTOMATICO)) || canale(*this, CANALE_FRIZIONE).valore > 0.75f)
+        if ((modo_ & (CAMBIO_SENZA_FRIZIONE | CAMBIO_AUTOMATICO)) || canale(*this, CANALE_FRIZIONE).valore > 0.75f)
             marcia_obiettivo = richiesta;
     }
 }
@@ -334,7 +334,7 @@ void scatola_cambio_dy::aggiorna(int tempo)
             velocita_rotazione = condotto->velocita_rotazione * rapporto_inverso[marcia_inserita];
     } else {
         if (timer_cambiata <= 0) {
-            if ((modo & CAMBIO_AUTOMATICO) && marcia_inserita > nf) {
+            if ((modo_ & CAMBIO_AUTOMATICO) && marcia_inserita > nf) {
                 const float s = velocita_rotazione;
                 const int32_t d = marcia_inserita;
                 if (s > max_vel_scalata.valore && d < n - 1) {
@@ -423,7 +423,7 @@ void scatola_cambio_dy::applica_coppia(float a)
     sincro_ingresso += a;
     if (timer_cambiata <= 0) {
         condotto->applica_coppia(0.0f);
-    } else if (modo & (CAMBIO_SENZA_FRIZIONE | CAMBIO_AUTOMATICO)) {
+    } else if (modo_ & (CAMBIO_SENZA_FRIZIONE | CAMBIO_AUTOMATICO)) {
         sincro_uscita = 0.0f;
         condotto->applica_coppia(0.0f);
     } else {

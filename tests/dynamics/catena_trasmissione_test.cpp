@@ -94,7 +94,7 @@ TEST_F(Catena, FullThrottleInFirstAcceleratesTheCarForwards)
     EXPECT_LT(velocita, 60.0f);
     EXPECT_NEAR(ruote[0]->velocita_rotazione, ruote[1]->velocita_rotazione, 1e-4f);
     EXPECT_GT(motore->velocita_rotazione, motore->minrotazione.valore);
-    EXPECT_LT(serbatoio->carburante, 20.0);
+    EXPECT_LT(serbatoio->massa_carburante, 20.0);
 }
 
 TEST_F(Catena, ACoastingDrivelineNeverSpeedsUp)

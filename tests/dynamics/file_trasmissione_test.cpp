@@ -149,7 +149,7 @@ regolabili di(componente_dy* c)
     if (auto* g = dynamic_cast<scatola_cambio_dy*>(c)) {
         for (int i = 0; i < g->numero_marce.valore; i++)
             r.valori.push_back(&g->marce[i]);
-        r.interi.push_back(&g->modo);
+        r.interi.push_back(&g->modo_);
     } else if (auto* d = dynamic_cast<differenziale_dy*>(c)) {
         r.valori = {&d->rapporto_ponte, &d->ripartizione, &d->tiro_lo, &d->rilascio_lo, &d->tiro_hi,
                     &d->rilascio_hi, &d->soglia, &d->precarica};

@@ -153,15 +153,15 @@ TEST_F(Motore, ConsumesItsRatedFuelPerSecondAtLimiterAndFullTorque)
     comandi_veicolo_dy comandi{};
     m->imposta_comandi(&comandi);
     m->velocita_rotazione = r->velocita_rotazione;
-    const double prima = s->carburante;
+    const double prima = s->massa_carburante;
     for (int t = 2; t <= 1000; t += 2) {  // one second
         comandi.canale[CANALE_ACCELERATORE].valore = 1.0f;
         float coppia_corpo[3] = {0, 0, 0};
         passo(*m, *r, coppia_corpo, t);
     }
     // CONSUMO(KG/S) is the fuel per second at the limiter speed and full torque.
-    EXPECT_NEAR(prima - s->carburante, 0.01 * 6993.0 / 7000.0, 1e-6);
-    EXPECT_NEAR(s->carburante_attuale(), static_cast<float>(s->carburante), 1e-6);
+    EXPECT_NEAR(prima - s->massa_carburante, 0.01 * 6993.0 / 7000.0, 1e-6);
+    EXPECT_NEAR(s->carburante(), static_cast<float>(s->massa_carburante), 1e-6);
 }
 
 TEST_F(Motore, EmptyTankStopsTheEngineAndRefuellingRestartsIt)
@@ -185,13 +185,13 @@ TEST_F(Motore, EmptyTankStopsTheEngineAndRefuellingRestartsIt)
         a_secco = (m->flag & COMPONENTE_GUASTO) != 0;
     }
     ASSERT_TRUE(a_secco);
-    EXPECT_EQ(s->carburante, 0.0);
+    EXPECT_EQ(s->massa_carburante, 0.0);
     EXPECT_EQ(m->velocita_rotazione, 0.0f);
     comandi.canale[CANALE_ACCELERATORE].valore = 1.0f;
     EXPECT_EQ(m->calcola_coppia(), 0.0f);
 
     EXPECT_TRUE(s->rifornisci(10.0f));  // fills up to the chosen load
-    EXPECT_FLOAT_EQ(s->carburante_attuale(), s->dimensioni.valore);
+    EXPECT_FLOAT_EQ(s->carburante(), s->dimensioni.valore);
     // The out-of-fuel bit is the last step's: one step later the engine runs again.
     float coppia_corpo[3] = {0, 0, 0};
     passo(*m, *r, coppia_corpo, t + 2);
@@ -267,10 +267,10 @@ TEST_F(Serbatoio, StartsAtMidRangeAndRefuelsUpToIt)
 {
     scrivi("serbatoio", TESTO_SERBATOIO);
     rif<serbatoio_dy> s(new serbatoio_dy("serbatoio", cdm, 0, 0.3f, -0.8f));
-    EXPECT_EQ(s->carburante, 50.0);
+    EXPECT_EQ(s->massa_carburante, 50.0);
     EXPECT_FALSE(s->rifornisci(-20.0f));
     EXPECT_TRUE(s->rifornisci(80.0f));
-    EXPECT_EQ(s->carburante, 50.0);
+    EXPECT_EQ(s->massa_carburante, 50.0);
 }
 
 TEST_F(Serbatoio, MassCentreAndInertiaFollowTheFuel)
@@ -288,7 +288,7 @@ TEST_F(Serbatoio, MassCentreAndInertiaFollowTheFuel)
     EXPECT_FLOAT_EQ(inerzia_out[1], 200 + 50 * 0.64f);
     EXPECT_FLOAT_EQ(inerzia_out[2], 300 + 50 * 0.09f);
 
-    s->carburante = 0.0;
+    s->massa_carburante = 0.0;
     s->combina_baricentro(cdm_in, cdm_out, massa, 1000.0f);
     EXPECT_EQ(massa, 1000.0f);
     EXPECT_EQ(cdm_out[1], 0.0f);
@@ -300,11 +300,11 @@ TEST_F(Serbatoio, NeverRunsDryInAiDriving)
     scrivi("serbatoio", TESTO_SERBATOIO);
     rif<serbatoio_dy> s(new serbatoio_dy("serbatoio", cdm, 0, 0, 0));
     EXPECT_FALSE(s->consuma(60.0f));
-    EXPECT_EQ(s->carburante, 0.0);
+    EXPECT_EQ(s->massa_carburante, 0.0);
     dati_guida_ia_dy ia;
     s->imposta_dati_guida_ia(&ia);
     EXPECT_TRUE(s->consuma(1.0f));
-    EXPECT_DOUBLE_EQ(s->carburante, 0.01);
+    EXPECT_DOUBLE_EQ(s->massa_carburante, 0.01);
 }
 
 TEST_F(Serbatoio, RecordsTheLevelInSixtyThirds)
@@ -316,9 +316,9 @@ TEST_F(Serbatoio, RecordsTheLevelInSixtyThirds)
     EXPECT_EQ(reg.dati[0], 31);
     s->inizia_riproduzione(reg);
     reg.rileggi(*s, 2);
-    EXPECT_NEAR(s->carburante, 49.206, 1e-3);
+    EXPECT_NEAR(s->massa_carburante, 49.206, 1e-3);
     s->termina_riproduzione();
-    EXPECT_EQ(s->carburante, 50.0);
+    EXPECT_EQ(s->massa_carburante, 50.0);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 namespace {
 
-void ciclo_server(connessione_kpn* c) {
+void kpn_ciclo_server(connessione_kpn* c) {
     while (c->stato_thread.load() < 3) c->server->servi(10);
     c->stato_thread.store(4);
 }
@@ -31,7 +31,7 @@ errore_kpn kpn_crea_server(int porta, int massimo, const char* nome_server, cons
     }
     c->stato_thread.store(1);
     try {
-        c->thread = std::thread(ciclo_server, c);
+        c->thread = std::thread(kpn_ciclo_server, c);
     } catch (const std::system_error&) {
         c->stato_thread.store(0);
         kpn_distruggi(c);

@@ -2,6 +2,7 @@
 
 #include "Kr8_CapacitaGL.h"
 #include "Kr8_GL.h"
+#include "Programma_SDL.h"
 
 #include <GL/gl.h>
 #include <SDL.h>
@@ -19,42 +20,6 @@ namespace {
 SDL_Window* finestra = nullptr;
 SDL_GLContext contesto = nullptr;
 std::string motivo;
-
-// What the display device sets once the context exists.
-void imposta_stato_fisso()
-{
-    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-    glHint(GL_FOG_HINT, GL_NICEST);
-    glHint(GL_TEXTURE_COMPRESSION_HINT, GL_NICEST);
-    glMatrixMode(GL_MODELVIEW);
-    glDepthFunc(GL_LEQUAL);
-    glPolygonOffset(-0.5f, -0.5f);
-    glFrontFace(GL_CW);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_ALWAYS, 0.0f);
-    glEnable(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-    glTexGeni(GL_R, GL_TEXTURE_GEN_MODE, GL_EYE_LINEAR);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_LIGHT1);
-    const GLfloat ambiente[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambiente);
-    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
-    glMateriali(GL_FRONT, GL_SHININESS, 32);
-    glEnable(GL_FOG);
-    glFogi(GL_FOG_MODE, GL_EXP);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_FOG);
-}
 
 }  // namespace
 
@@ -120,7 +85,7 @@ void ripristina_stato()
         glDisable(GL_TEXTURE_GEN_S);
         glDisable(GL_TEXTURE_GEN_T);
     }
-    imposta_stato_fisso();
+    imposta_stato_gl_fisso();   // the display device's own
     glViewport(0, 0, larghezza, altezza);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();

@@ -374,7 +374,8 @@ kers_dy::kers_dy(const char* nome, motore_dy* m, corpo_rigido_dy* c)
         vita_media.etichetta = vita.etichetta;
         vita_media.scala = vita.scala;
         // The charge bookkeeping divides by the store and the efficiencies.
-        if (!(max_accumulo.valore > 0.0f && efficienza_carica.valore > 0.0f && efficienza_potenza.valore > 0.0f))
+        if (!(max_accumulo.valore > 0.0f && efficienza_carica.valore > 0.0f && efficienza_potenza.valore > 0.0f &&
+              max_carica.valore > 0.0f && max_potenza.valore > 0.0f))
             ERRORE_DY("Parametri KERS non validi");
     }
     azzera();

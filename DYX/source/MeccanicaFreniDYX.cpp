@@ -106,7 +106,8 @@ void freno_ruota_dy::frena(float p, float h)
     const float e = s * t;
     if (!in_riproduzione() && (flag_simulazione & 1)) {
         if (usura < 1.0) {
-            usura += e / vita;
+            if (vita > 0.0)
+                usura += e / vita;
         } else {
             flag |= COMPONENTE_GUASTO;
             t = 0.0f;

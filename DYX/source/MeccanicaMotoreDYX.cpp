@@ -230,6 +230,9 @@ void motore_dy::carica()
     leggi_parametro(l, sovralimentazione, "SOVRALIM(KGM)", SCALA_KGM);
     leggi_parametro(l, max_carico_tiro, "MAXCARICTIRO", SCALA_KGM);
     leggi_parametro(l, max_carico_rilascio, "MAXCARICRILASC", SCALA_KGM);
+    // Both scale the fuel consumption: a zero would make it infinite.
+    if (!(limitatore.valore > 0.0f && coppia_max.valore > 0.0f))
+        ERRORE_DY("LIMITATORE o COPPIAMAX(KGM) non validi");
     leggi_parametro(l, gas_lag, "GASLAG", 1.0f);
     leggi_parametro(l, turbo_lag, "TURBOLAG", 1.0f);
     leggi_parametro(l, consumo, "CONSUMO(KG/S)", 1.0f / (500.0f * limitatore.valore * coppia_max.valore));

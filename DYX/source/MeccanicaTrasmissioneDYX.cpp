@@ -176,6 +176,9 @@ void scatola_cambio_dy::carica()
     leggi_parametro_doppio(l, vita_media, "VITAMEDIA(MJ)", SCALA_MJ);
     if (!(efficienza.valore > 0.0f))
         ERRORE_DY("EFFICIENZA del cambio non valida");
+    // In neutral the box alone is what the clutch drives.
+    if (!(inerzia_propria.valore > 0.0f))
+        ERRORE_DY("INERZIA del cambio non valida");
 }
 
 char scatola_cambio_dy::lettera_marcia() const
@@ -694,6 +697,9 @@ float differenziale_dy::limite_blocco(float l) const
         limite = l * std::fabs(coppia_ingresso * 0.5f);
         break;
     }
+    // A locking value below 1 on a bias law, or below 0, locks nothing.
+    if (!(limite >= 0.0f))
+        limite = 0.0f;
     float p = precarica.valore;
     if (tipo_blocco_slittamento.valore & PRECARICO_PROGRESSIVO)
         p = precarica.valore * std::pow(std::fabs(differenza_filtrata) / 500.0f, esponente.valore);

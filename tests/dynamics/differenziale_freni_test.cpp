@@ -61,6 +61,7 @@ TEST_F(Differenziale, LockingLawsLimitTheTorqueMovedBetweenTheOutputs)
         {"open", 0, 0.0f, 0.0f, 0.01f},
         {"torque bias 3", 1, 3.0f, 0.0f, 0.01f},
         {"torque bias 1", 1, 1.0f, 0.0f, 0.01f},
+        {"torque bias below 1 locks nothing", 1, 0.5f, 0.0f, 0.01f},
         {"locked fraction", 0, 100.0f, 0.0f, 0.01f},
         {"preload only", 0, 0.0f, 2.0f, 0.0f},
     };
@@ -76,7 +77,7 @@ TEST_F(Differenziale, LockingLawsLimitTheTorqueMovedBetweenTheOutputs)
         const float per_pareggiare = 0.1f * 0.5f;  // speed difference x J1 J2 / (J1 + J2)
         SCOPED_TRACE(c.nome);
         if (c.tipo == 1)
-            EXPECT_NEAR(trasferita, (c.blocco - 1) / (c.blocco + 1) * mezza_ingresso, 1e-9);
+            EXPECT_NEAR(trasferita, std::fmax(0.0f, (c.blocco - 1) / (c.blocco + 1)) * mezza_ingresso, 1e-9);
         else if (c.blocco >= 100.0f)
             EXPECT_NEAR(trasferita, per_pareggiare, 1e-7);
         else

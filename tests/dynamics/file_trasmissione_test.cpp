@@ -274,6 +274,7 @@ TEST_F(FileTrasmissione, MalformedFilesAreClearLoadErrors)
         {"motore", sostituisci(MOTORE, "NUMPUNTICOPPIA 2", "NUMPUNTICOPPIA -3"), "NUMPUNTICOPPIA non valido"},
         {"motore", sostituisci(MOTORE, "VERSIONE: 4.2", "VERSIONE: 4.10"), "File motore non compatibile DYXM"},
         {"motore", sostituisci(MOTORE, "MOTORE VERSIONE", "MOTORI VERSIONE"), "File motore non compatibile DYXM"},
+        {"motore", sostituisci(MOTORE, "COPPIAMAX(KGM) 20", "COPPIAMAX(KGM) 0"), "LIMITATORE o COPPIAMAX(KGM) non validi"},
         {"serbatoio", sostituisci(SERBATOIO, "DIMENSIONI 0 100", "DIMENSIONI 0 0"), "DIMENSIONI del serbatoio non valide"},
         {"serbatoio", sostituisci(SERBATOIO, "DYXM", "DYX"), "File serbatoio non compatibile DYXM"},
         {"frizione", sostituisci(FRIZIONE, "ACCOPPIAMENTO", "FRIZIONE"), "File accoppiamento non compatibile DYXM"},
@@ -283,6 +284,7 @@ TEST_F(FileTrasmissione, MalformedFilesAreClearLoadErrors)
         {"cambio", sostituisci(CAMBIO, "FOLLE 1", "FOLLE -1"), "FOLLE fuori range"},
         {"cambio", sostituisci(CAMBIO, "MARCIA 0.4 0.5", "MARCIA 0 0.5"), "Rapporto marcia nullo"},
         {"cambio", sostituisci(CAMBIO, "VERSIONE: 2.0", "VERSIONE: 1.9"), "File scatola cambio non compatibile DYXM"},
+        {"cambio", sostituisci(CAMBIO, "INERZIA 0.02", "INERZIA 0"), "INERZIA del cambio non valida"},
         {"differenziale", sostituisci(DIFFERENZIALE, "RIPARTIZIONE 0.4 0.6", "RIPARTIZIONE 0 1"), "RIPARTIZIONE non valida"},
         {"differenziale", sostituisci(DIFFERENZIALE, "RAPPORTOPONTE 0.22", "RAPPORTOPONTE 0"), "RAPPORTOPONTE non valido"},
         {"differenziale", sostituisci(DIFFERENZIALE, "VERSIONE: 4.0", "VERSIONE: 3.9"), "File differenziale non compatibile DYXM"},
@@ -304,6 +306,7 @@ TEST_F(FileTrasmissione, MalformedFilesAreClearLoadErrors)
         {"kers", sostituisci(KERS, "QUVM", "QUVX"), "File non QUVM"},
         {"kers", sostituisci(KERS, "KERS", "ERS"), "file di tipo errato!"},
         {"kers", sostituisci(KERS, "MAXACCUMULO 400000", "MAXACCUMULO 0"), "Parametri KERS non validi"},
+        {"kers", sostituisci(KERS, "MAXPOTENZA 60000", "MAXPOTENZA 0"), "Parametri KERS non validi"},
     };
     for (const caso& c : casi) {
         SCOPED_TRACE(std::string(c.tipo) + " -> " + c.messaggio);

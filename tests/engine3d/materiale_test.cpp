@@ -514,3 +514,72 @@ TEST_F(Materiali, TextureSlotsAreChecked)
     rilascia(t);
     rilascia(m);
 }
+
+TEST_F(Materiali, ShadowPassUsesTheShadowProgram)
+{
+    struct caso {
+        const char* flag;
+        int array_attesi;
+        const char* programma;
+    };
+    const caso casi[] = {
+        {"OMBREGGIANTE", 0, "intgr_solocolore"},
+        {"STENCIL", 0x200, "intgr_texturestencil"},
+        {"BILLBOARD", 0x400, "intgr_bbtexturestencil"},
+    };
+    for (const caso& c : casi) {
+        SCOPED_TRACE(c.flag);
+        materiale3d* m = leggi_testo(std::string(testa_v7) + "FLAG: " + c.flag +
+                                         "\nUNITATEXTURE: 1\nNUMSHADER: 2\nKr8T_2D demo_piana\n\tFLAG: RGB_COLORE\n"
+                                         "Kr8S intgr_a\nKr8S intgr_a\n",
+                                     "ombra");
+        EXPECT_STREQ(m->shader[1]->nome, c.programma);
+        m->inizia_passata_ombra();
+        EXPECT_EQ(m->array_richiesti, c.array_attesi);
+        EXPECT_EQ(intero_gl(GL_CURRENT_PROGRAM), static_cast<GLint>(m->shader[1]->id_programma));
+        EXPECT_EQ(intero_gl(GL_TEXTURE_BINDING_2D),
+                  std::string(c.flag) == "STENCIL" ? static_cast<GLint>(m->texture[0]->id_gl) : 0);
+        m->termina_passata_ombra();
+        EXPECT_EQ(intero_gl(GL_CURRENT_PROGRAM), 0);
+        EXPECT_EQ(intero_gl(GL_TEXTURE_BINDING_2D), 0);
+        rilascia(m);
+    }
+
+    // An older material without a shadow program: a stencil one alpha-tests its "*" units.
+    materiale3d vecchio("vecchio");
+    vecchio.stencil_v5 = 1;
+    vecchio.unita_stencil = 1;
+    vecchio.unita_fisse = 1;
+    vecchio.numero_unita = 1;
+    vecchio.flag_unita_v5[0] = UNITA5_MODULA | UNITA5_TEXTURE_2D;
+    vecchio.inizia_passata_ombra();
+    EXPECT_EQ(vecchio.array_richiesti, 0x200);
+    EXPECT_EQ(intero_gl(GL_ALPHA_TEST_FUNC), GL_GREATER);
+    vecchio.termina_passata_ombra();
+    EXPECT_EQ(intero_gl(GL_ALPHA_TEST_FUNC), GL_ALWAYS);
+}
+
+TEST_F(Materiali, ObjectParametersGoToTheActiveUnit)
+{
+    materiale3d* m = materiale3d::carica("demo_piano");
+    m->imposta_parametri_oggetto(1, 2, 3, 4);
+    float piano[4];
+    glGetTexGenfv(GL_R, GL_OBJECT_PLANE, piano);
+    EXPECT_FLOAT_EQ(piano[2], 3.0f);
+    rilascia(m);
+
+    materiale3d vecchio("vecchio");
+    materiale3d::imposta_parametro_camera(0.25f);
+    vecchio.imposta_parametri_oggetto(0.5f, 0.75f, 9, 9);
+    float colore[4];
+    glGetTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, colore);
+    EXPECT_FLOAT_EQ(colore[1], 0.75f);
+    EXPECT_FLOAT_EQ(colore[2], 0.25f);
+    EXPECT_FLOAT_EQ(colore[3], 1.0f);
+    materiale3d::imposta_parametro_camera(0.005f);
+
+    materiale3d::ripristina_stato_gl();
+    EXPECT_EQ(intero_gl(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_FALSE(glIsEnabled(GL_FOG));
+}

@@ -342,3 +342,17 @@ TEST_F(NodoScenaGL, MaterialNodesDrawTheirMeshesInTheirPasses)
     rilascia(posto);
     rilascia(scena);
 }
+
+TEST(NodoScena, StatusPrintNamesTheNodesAndTheirResources)
+{
+    nodo_scena3d radice("radice", 1);
+    nodo_materiale3d* senza = new nodo_materiale3d("senza");
+    nodo_mesh_poligoni3d* vuoto = new nodo_mesh_poligoni3d("vuoto");
+    radice.aggiungi_figlio(senza);
+    radice.aggiungi_figlio(vuoto);
+    rilascia(senza);
+    rilascia(vuoto);
+    ::testing::internal::CaptureStdout();
+    radice.stampa_stato();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Attivo radice\nNessun materiale!Nessuna mesh!Disattivo radice\n");
+}

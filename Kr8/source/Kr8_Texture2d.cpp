@@ -324,6 +324,10 @@ void texture2d::salva(texture2d* t, const char* cartella, const char* nome_file)
     char percorso[4 * (lunghezza_nome + 1)];   // the length is checked above
     std::snprintf(percorso, sizeof percorso, "%s%s.kr8t", d, n);
     const char* errore = "Impossibile salvare Texture";
+    // Sizes the header of the variant cannot hold are refused rather than written wrong.
+    const int massimo = modo_scramblato ? 65535 : 9999;
+    if (t->larghezza_usata > massimo || t->altezza_usata > massimo)
+        FALLISCI(errore);
     flusso_unico f(std::fopen(percorso, "wb"));
     if (!f)
         FALLISCI(errore);

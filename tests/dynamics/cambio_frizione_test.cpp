@@ -196,6 +196,23 @@ TEST_F(Cambio, PlaybackClampsTheGearAndKeepsAFiniteSpinInNeutral)
     EXPECT_EQ(c->marcia_inserita, 1);
 }
 
+TEST_F(Cambio, AiDrivingStartsInFirstWithAutomaticShifting)
+{
+    scrivi("cambio", testo_cambio());
+    rif<ruota_prova> r(nuova_ruota(1.0f, 0.0f));
+    rif<scatola_cambio_dy> c(new scatola_cambio_dy("cambio", r));
+    c->imposta_comandi(&comandi);
+    dati_guida_ia_dy ia;
+    c->imposta_dati_guida_ia(&ia);
+    c->azzera();
+    EXPECT_EQ(c->lettera_marcia(), '1');
+    EXPECT_NE(c->modo() & CAMBIO_AUTOMATICO, 0);
+    c->imposta_dati_guida_ia(nullptr);
+    c->azzera();
+    EXPECT_EQ(c->lettera_marcia(), 'N');
+    EXPECT_EQ(c->modo() & CAMBIO_AUTOMATICO, 0);
+}
+
 TEST_F(Cambio, ABrokenTargetGearDecouplesTheBox)
 {
     scrivi("cambio", testo_cambio());

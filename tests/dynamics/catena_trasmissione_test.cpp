@@ -124,6 +124,40 @@ TEST_F(Catena, ACoastingDrivelineNeverSpeedsUp)
     EXPECT_GT(motore->velocita_rotazione, motore->minrotazione.valore);
 }
 
+TEST_F(Catena, AnUpShiftUnderPowerBringsTheEngineToTheNewGear)
+{
+    metti_marcia(1);
+    int t = 1000;
+    while (motore->velocita_rotazione < 6000 * RPM && t < 20000) {
+        comandi.canale[CANALE_ACCELERATORE].valore = 1.0f;
+        passo(t += 2);
+    }
+    ASSERT_GE(motore->velocita_rotazione, 6000 * RPM);
+    comandi.canale[CANALE_MARCIA].intero = 2;
+    comandi.canale[CANALE_MARCIA].flag = FLAG_COMANDO_SCRITTO;
+    for (int i = 0; i < 400; i++) {
+        comandi.canale[CANALE_ACCELERATORE].valore = 1.0f;
+        passo(t += 2);
+        ASSERT_TRUE(std::isfinite(motore->velocita_rotazione)) << i;
+        ASSERT_TRUE(std::isfinite(ruote[0]->velocita_rotazione)) << i;
+    }
+    ASSERT_EQ(cambio->lettera_marcia(), '2');
+    const float in_marcia = ruote[0]->velocita_rotazione / (diff->rapporto_ponte.valore * cambio->marce[3].valore);
+    EXPECT_NEAR(motore->velocita_rotazione, in_marcia, in_marcia * 0.02f);
+    EXPECT_LT(motore->velocita_rotazione, 6000 * RPM);
+}
+
+TEST_F(Catena, OverallRatioAndItsTarget)
+{
+    const float r = diff->rapporto_ponte.valore * cambio->marce[7].valore;
+    EXPECT_FLOAT_EQ(cambio->rapporto_totale(0.0f), r);
+    // A target is met by the axle ratio within its range, then by the top gear.
+    const float ottenuto = cambio->rapporto_totale(0.3f);
+    EXPECT_GE(diff->rapporto_ponte.valore, diff->rapporto_ponte.minimo);
+    EXPECT_LE(diff->rapporto_ponte.valore, diff->rapporto_ponte.massimo);
+    EXPECT_FLOAT_EQ(ottenuto, diff->rapporto_ponte.valore * cambio->marce[7].valore);
+}
+
 TEST_F(Catena, DemoBrakesSteeringAndAidsLoad)
 {
     rif<freno_ruota_dy> fa(new freno_ruota_dy("freno_ant", ruote[0], nullptr));

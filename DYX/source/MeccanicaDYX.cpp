@@ -7,6 +7,10 @@
 #include <initializer_list>
 
 namespace {
+// Larger and smaller of two values, inlined (the library calls also sort out NaNs, which the step
+// never sees).
+inline float massimo(float a, float b) { return a > b ? a : b; }
+inline float minimo(float a, float b) { return a < b ? a : b; }
 // Replays and network checks depend on these exact values.
 constexpr float FRAZIONE_IMPLICITA = 0.39999998f;
 constexpr float GRAVITA = 0.0000392f;  // 1 g in m/step^2
@@ -99,14 +103,14 @@ float gruppo_molla_ammortizzatore_dy::forza_molla(float x) const
 {
     const float L = corsa.massimo;
     const float k = k_lineare.valore;
-    float d = std::fmax(x - L + corsa.valore + precarica.valore, 0.0f);
+    float d = massimo(x - L + corsa.valore + precarica.valore, 0.0f);
     if (flag_molla & MOLLA_AUSILIARIA)
-        d = d - std::fmin(k / (k_ausiliaria.valore + k) * d, corsa_ausiliaria.valore);
+        d = d - minimo(k / (k_ausiliaria.valore + k) * d, corsa_ausiliaria.valore);
     const float q = (flag_molla & MOLLA_PROGRESSIVA) ? coeff_quadratico.valore : 0.0f;
     float f = (d * q + 1.0f) * k * d;
     if (flag_molla & MOLLA_TAMPONE) {
         const float t = tampone.valore;
-        float g = std::fmax(t - std::fmax(x - L + t, 0.0f), 0.001f);
+        float g = massimo(t - massimo(x - L + t, 0.0f), 0.001f);
         f = f + (t * t / g - t) * k_tampone.valore;
     }
     return -f;
@@ -442,7 +446,7 @@ void sospensione_dy::calcola_dinamica(float forza_out[3], float coppia_out[3])
     if (!collegata) {
         calcola_impulso();
         float c4 = FRAZIONE_IMPLICITA * smorzamento;
-        float me = std::fmax(massa_efficace, c4);
+        float me = massimo(massa_efficace, c4);
         k.velocita = (k.velocita * (me - c4) + k.impulso) / (0.6f * smorzamento + me);
     }
 
@@ -629,7 +633,7 @@ void sospensione_centrale_dy::azzera()
     componente_dinamico_dy::azzera();
     massa_inerter.valore = midpoint(massa_inerter);
     unita.azzera();
-    float L = std::fmax(prima->unita.corsa.massimo, seconda->unita.corsa.massimo);
+    float L = massimo(prima->unita.corsa.massimo, seconda->unita.corsa.massimo);
     unita.corsa.valore = L;
     unita.corsa.massimo = L;
     prima->collegata = true;
@@ -654,8 +658,8 @@ void sospensione_centrale_dy::calcola_dinamica(float forza_out[3], float coppia_
 
     const float ha = (A.smorzamento + g) * FRAZIONE_IMPLICITA;
     const float hb = (B.smorzamento + g) * FRAZIONE_IMPLICITA;
-    const float ma = std::fmax(A.massa_efficace, ha);
-    const float mb = std::fmax(B.massa_efficace, hb);
+    const float ma = massimo(A.massa_efficace, ha);
+    const float mb = massimo(B.massa_efficace, hb);
     const float t = 0.6f * g + 0.25f * e;
     const float q = 0.25f * e * (wa + wb);
     const float ra = (ma - ha) * wa + ka.impulso - wb * g * FRAZIONE_IMPLICITA + q;

@@ -10,6 +10,10 @@
 
 // Replays and network checks depend on these exact values.
 namespace {
+// Larger and smaller of two values, inlined (the library calls also sort out NaNs, which the step
+// never sees).
+inline float massimo(float a, float b) { return a > b ? a : b; }
+inline float minimo(float a, float b) { return a < b ? a : b; }
 constexpr float KMH = 1.0f / 1800.0f;          // 1 km/h in m/step
 constexpr float UN_KGF = 0.0000392f;           // 1 kgf as a per-step impulse
 constexpr float FRAZIONE_IMPLICITA = 0.39999998f;
@@ -147,9 +151,14 @@ float fattore_aderenza_aero(float a, float b, float c, float k)
 
 void mescola_dy::interpola_pressione(float g)
 {
-    for (const voce_mescola& v : voci_mescola)
-        if (v.pressione != nullptr)
-            (this->*v.pressione).interpola(g);
+    // The twelve two-number lines, in file order; every step runs this for the hot pressure.
+    static parametro_pressione_dy mescola_dy::*const dipendenti[] = {
+        &mescola_dy::peso_ottimale, &mescola_dy::fatt_forma,      &mescola_dy::press_impronta,
+        &mescola_dy::fatt_intaglio, &mescola_dy::fatt_drenaggio,  &mescola_dy::ky,
+        &mescola_dy::radd_smorzamento, &mescola_dy::kz_carcassa,  &mescola_dy::kz_battistrada,
+        &mescola_dy::kx_carcassa,   &mescola_dy::kx_battistrada,  &mescola_dy::campanatura_lat};
+    for (parametro_pressione_dy mescola_dy::*p : dipendenti)
+        (this->*p).interpola(g);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -547,7 +556,7 @@ void ruota_ttm_dy::distribuisci_pressione(const mescola_dy& m, float carico, flo
 float ruota_ttm_dy::calcola_aderenza_picco(const contatto_dy& c, const mescola_dy& m, float carico, float area,
                                            float v, float t)
 {
-    float x = (c.superficie.offset_log_frequenza + std::log10(std::fmax(0.001f, 500.0f * v)) - m.log_fa.valore -
+    float x = (c.superficie.offset_log_frequenza + std::log10(massimo(0.001f, 500.0f * v)) - m.log_fa.valore -
                t * 0.125f) /
               m.delta_log_fa.valore;
     return (m.g0.valore * c.superficie.peso_carico * carico + m.p0.valore * c.superficie.peso_area * area) /
@@ -588,7 +597,7 @@ void ruota_ttm_dy::fornisci_parametri_contatto(contatto_dy& c)
 
     float e = d - (R - raggio_cerchio.valore) * (1.0f - c.normale[0] * c.normale[0]);
     if (e > 0.0f)
-        n += k_cerchio.valore * e + l_cerchio.valore * std::fmin(vn, e);
+        n += k_cerchio.valore * e + l_cerchio.valore * minimo(vn, e);
 
     if (n < 0.0f)
         n = 0.0f;
@@ -619,8 +628,8 @@ void ruota_ttm_dy::calcola_contatto(contatto_dy& c, float forza_out[3], float co
     flag |= COMPONENTE_CONTATTO;
     flag_ultimo_contatto = c.superficie.flag;
 
-    max_vel_avvicinamento = std::fmax(max_vel_avvicinamento, c.velocita_avvicinamento);
-    max_vel_avvicinamento = std::fmax(max_vel_avvicinamento, 0.02f * vr * radice_d8r);
+    max_vel_avvicinamento = massimo(max_vel_avvicinamento, c.velocita_avvicinamento);
+    max_vel_avvicinamento = massimo(max_vel_avvicinamento, 0.02f * vr * radice_d8r);
 
     trasforma_punto(c.punto, cinematica->matrice_mondo, punto_contatto);
 
@@ -681,7 +690,7 @@ void ruota_ttm_dy::calcola_contatto(contatto_dy& c, float forza_out[3], float co
         D = calcola_aderenza_picco(c, m, N, area_eff, B, T);
         if (!ia)
             D = D - static_cast<float>(degrado_termico) * D;
-        livello_superficie = T * std::fmin(0.1f, u) / m.temp_sgumma.valore;
+        livello_superficie = T * minimo(0.1f, u) / m.temp_sgumma.valore;
         misura_strisciamento = 100.0f * B;
         potenza_attrito = D * B;
     } else if (tipo == 0x300) {
@@ -696,14 +705,14 @@ void ruota_ttm_dy::calcola_contatto(contatto_dy& c, float forza_out[3], float co
     float G = std::sqrt(prodotto_scalare(g, g));
     const uint32_t molle = c.superficie.flag & 0xc00;
     if (molle != 0) {
-        B = std::fmax(B, vr);
+        B = massimo(B, vr);
         livello_superficie = B;
         if (molle == 0xc00) {
             livello_superficie = B * affondamento / -0.0027777778f;
             fv[2] -= N * c.superficie.affondamento * g[2] / (std::fabs(g[2]) + KMH);
         } else {
             livello_superficie = B * c.superficie.affondamento / -0.0027777778f;
-            D = D - std::fmin(m.fatt_drenaggio.valore * c.superficie.resistenza * G * G / pressione_calda, 0.99f) * D;
+            D = D - minimo(m.fatt_drenaggio.valore * c.superficie.resistenza * G * G / pressione_calda, 0.99f) * D;
             float j = -G * c.superficie.resistenza * larghezza.valore * c.superficie.affondamento;
             fv[0] += g[0] * j;
             fv[1] += g[1] * j;
@@ -711,14 +720,14 @@ void ruota_ttm_dy::calcola_contatto(contatto_dy& c, float forza_out[3], float co
         }
     }
 
-    affondamento = std::fmax(0.0f, affondamento - G * affondamento / (KMH + u));
+    affondamento = massimo(0.0f, affondamento - G * affondamento / (KMH + u));
     if (flag & FORATA)
         D *= 0.7f;
 
     if (momento > 0.0)
-        asse = std::fmax(-asse, static_cast<float>(-0.5 * momento));
+        asse = massimo(-asse, static_cast<float>(-0.5 * momento));
     else
-        asse = std::fmin(asse, static_cast<float>(-0.5 * momento));
+        asse = minimo(asse, static_cast<float>(-0.5 * momento));
 
     // Ground axes and slip speeds.
     const float el_ax[3] = {nr[1] * nr[1] + nr[2] * nr[2], -nr[0] * nr[1], -nr[0] * nr[2]};
@@ -731,7 +740,7 @@ void ruota_ttm_dy::calcola_contatto(contatto_dy& c, float forza_out[3], float co
         sf = slittamento_longitudinale;
     else
         slittamento_longitudinale = sf;
-    const float vm = std::fmax(vr, KMH);
+    const float vm = massimo(vr, KMH);
 
     // Grip split between the two directions.
     float el, ef;
@@ -744,10 +753,10 @@ void ruota_ttm_dy::calcola_contatto(contatto_dy& c, float forza_out[3], float co
             if (freno > 1.01f) {
                 ef = freno * D;
             } else {
-                float p = std::fmin(0.5f, freno);
+                float p = minimo(0.5f, freno);
                 float q = std::sqrt(1.0f - p * p);
-                el = std::fmin(a, q) * D;
-                ef = std::fmax(b, q) * D;
+                el = minimo(a, q) * D;
+                ef = massimo(b, q) * D;
             }
         } else {
             ef = b * a * D;
@@ -792,18 +801,18 @@ void ruota_ttm_dy::calcola_contatto(contatto_dy& c, float forza_out[3], float co
         float mm = totale > sat ? sat / totale : 1.0f;
 
         float Ll = satura_forza(std::fabs(yl), vm * el, ux, n);
-        float Z = std::fmax(std::fmin((u * Kx + 3.14f * R * kx) / (kx + Kx) * mm, 100.0f * vm), c4);
+        float Z = massimo(minimo((u * Kx + 3.14f * R * kx) / (kx + Kx) * mm, 100.0f * vm), c4);
         scala_x1 = (scala_x1 * (Z - c4) + mm * vm) / (Z + 0.6f * vm);
         stato_laterale = ((Z - c4) * stato_laterale + segno(sl) * Ll) / (Z + 0.6f * vm);
         h = static_cast<float>(stato_laterale);
 
         float Lf = satura_forza(std::fabs(yf), vm * ef, uz, n);
-        float Zf = std::fmax(std::fmin((u * Kz + 3.14f * R * kz) / (kz + Kz) * mm, 100.0f * vm), c4);
+        float Zf = massimo(minimo((u * Kz + 3.14f * R * kz) / (kz + Kz) * mm, 100.0f * vm), c4);
         stato_longitudinale = ((Zf - c4) * stato_longitudinale + segno(sf) * Lf) / (Zf + 0.6f * vm);
         gl = static_cast<float>(stato_longitudinale);
     } else {
         float* w = dati_guida_ia->parola;
-        float z0 = std::fmax(u, c4);
+        float z0 = massimo(u, c4);
         stato_laterale = (yl + (z0 - c4) * stato_laterale) / (z0 + 0.6f * vm);
         float dl = static_cast<float>(std::fabs(stato_laterale));
         float Ll = satura_forza(dl, el, ux, n);
@@ -827,13 +836,13 @@ void ruota_ttm_dy::calcola_contatto(contatto_dy& c, float forza_out[3], float co
         float Lf = satura_forza(df, ef, uz, n);
         scala_x2 = df > Lf ? Lf / df : 1.0f;
         float e2 = uz >= 1.0f ? ef : (ef - uz * ef) * n + uz * ef;
-        float eccesso = Lf + std::fmax(0.0f, df - e2);
-        scala_x1 = std::fmin(scala_x1, scala_x2);
+        float eccesso = Lf + massimo(0.0f, df - e2);
+        scala_x1 = minimo(scala_x1, scala_x2);
         float ef_prima = ef;
-        ef = std::fmin(ef, eccesso);
+        ef = minimo(ef, eccesso);
         float spinta;
         if (stato_longitudinale < 0.0) {
-            w[IA_RAPPORTO_FRENATA] = std::fmin(w[IA_RAPPORTO_FRENATA], (ef_prima + UN_KGF) / (UN_KGF + eccesso));
+            w[IA_RAPPORTO_FRENATA] = minimo(w[IA_RAPPORTO_FRENATA], (ef_prima + UN_KGF) / (UN_KGF + eccesso));
             spinta = ef - eccesso;
         } else {
             spinta = eccesso - ef;
@@ -895,7 +904,7 @@ void ruota_ttm_dy::calcola_forze(terreno_dy* terreno, const ambiente_dy& ambient
 
     const float* vm = cinematica->vel_lineare_mondo;
     float rel[3] = {ambiente.vento[0] - vm[0], ambiente.vento[1] - vm[1], ambiente.vento[2] - vm[2]};
-    float w = std::fmax(std::sqrt(prodotto_scalare(rel, rel)), vel_rotolamento);
+    float w = massimo(std::sqrt(prodotto_scalare(rel, rel)), vel_rotolamento);
     float h = (w * 0.0000148f + 0.0000000472f) * m.raffred_aria.valore;
     for (int i = 0; i < 3; i++)
         calore[i] += (ambiente.temperatura - temperature[i]) * h;
@@ -1142,7 +1151,7 @@ void ruota_ttm_dy::registra_stato(registratore& r, uint32_t& parola, int32_t& bi
     if (r.tipo == REGISTRATORE_RETE) {
         float s = slittamento_longitudinale;
         // Companded to a byte; a slip beyond the scale saturates rather than wrapping the sign.
-        int c = static_cast<int>(std::fmin(std::sqrt(std::fabs(s) / SLITTAMENTO_MASSIMO) * 127.0f, 127.0f));
+        int c = static_cast<int>(minimo(std::sqrt(std::fabs(s) / SLITTAMENTO_MASSIMO) * 127.0f, 127.0f));
         int b = s > 0.0f ? c + 128 : 128 - c;
         scrivi_bit_dy(r, parola, bit, static_cast<uint32_t>(b) & 0xff, 8);
     }

@@ -9,7 +9,10 @@
 #include <filesystem>
 #include <string>
 
+#include "CorpoRigidoDYX.h"
+#include "MeccanicaDYX.h"
 #include "MeccanicaRuotaDYX.h"
+#include "TerrenoDYX.h"
 
 namespace {
 
@@ -105,8 +108,96 @@ void BM_AggiornamentoPneumatico(benchmark::State& stato)
     }
 }
 
+// Flat asphalt of two triangles, 100 m across.
+class piano_bench : public terreno_dy {
+public:
+    piano_bench() : terreno_dy("PIANO")
+    {
+        asfalto = superficie_dy{0x200, 25.0f, 1.0f, 4.0f, 1.0f, 1.0f, 0.0f, 0.0f};
+        superficie_default = &asfalto;
+        const float v[4][3] = {{-50, 0, -50}, {50, 0, -50}, {50, 0, 50}, {-50, 0, 50}};
+        for (int i = 0; i < 4; i++)
+            for (int k = 0; k < 3; k++)
+                punti[i][k] = v[i][k];
+        const int t[2][3] = {{0, 1, 2}, {0, 2, 3}};
+        for (int i = 0; i < 2; i++) {
+            tri[i] = {};
+            for (int k = 0; k < 3; k++) {
+                tri[i].vertice[k] = punti[t[i][k]];
+                tri[i].normale[k] = su;
+            }
+            tri[i].superficie = &asfalto;
+            tri[i].calcola_superficie();
+        }
+        triangoli = tri;
+        num_triangoli = 2;
+        costruisci_regioni();
+    }
+    superficie_dy asfalto;
+    float punti[4][3];
+    float su[3] = {0, 1, 0};
+    triangolo_terreno_dy tri[2];
+};
+
+// One step of a body on four corners (tyre and suspension each) rolling at 20 m/s: terrain contact,
+// forces, the corners' calcola_dinamica, integration and the tyres' update.
+void BM_PassoQuattroAngoli(benchmark::State& stato)
+{
+    pneumatico_banco banco;  // FTZ/DAZ and the models folder
+    namespace fs = std::filesystem;
+    const fs::path sorgente = fs::path(__FILE__).parent_path() / "../../content/data/veicoli/gt86/modelli";
+    for (const char* n : {"sosp_ant_sx.dyxm", "sosp_ant_dx.dyxm"})
+        fs::copy_file(sorgente / n, fs::path(directory_modelli) / n);
+    piano_bench terreno;
+    corpo_rigido_dy* corpo = new corpo_rigido_dy("BNCH");
+    corpo->massa = 900.0f;
+    corpo->inerzia[0] = 900.0f;
+    corpo->inerzia[1] = 1100.0f;
+    corpo->inerzia[2] = 400.0f;
+    ruota_ttm_dy* gomme[4];
+    sospensione_dy* sosp[4];
+    const float x[4] = {-0.75f, 0.75f, -0.75f, 0.75f}, z[4] = {-1.3f, -1.3f, 1.3f, 1.3f};
+    for (int i = 0; i < 4; i++) {
+        gomme[i] = new ruota_ttm_dy("pneumatico_ant", corpo->cinematica, x[i], 0.3f, z[i]);
+        sosp[i] = new sospensione_dy(x[i] < 0 ? "sosp_ant_sx" : "sosp_ant_dx", gomme[i], x[i], 0.3f, z[i]);
+    }
+    for (ruota_ttm_dy* g : gomme)
+        corpo->aggiungi_componente(g);
+    for (sospensione_dy* s : sosp)
+        corpo->aggiungi_componente(s);
+    corpo->azzera();
+    corpo->imposta_posa(0.0f, 0.03f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f);
+    corpo->quantita_moto[2] = -900.0 * 0.04;
+    const ambiente_dy aria = {{0, 0, 0}, 25, 1};
+    int tempo = 0;
+    auto passo = [&] {
+        tempo += 2;
+        corpo->calcola_contatto_terreno(&terreno, tempo);
+        corpo->calcola_forze(&terreno, aria, tempo);
+        for (ruota_ttm_dy* g : gomme)
+            g->calcola_dinamica(corpo->somma_forze, corpo->somma_coppie);
+        for (sospensione_dy* s : sosp)
+            s->calcola_dinamica(corpo->somma_forze, corpo->somma_coppie);
+        corpo->integra(tempo);
+    };
+    for (int i = 0; i < 1000; i++)
+        passo();
+    for (auto _ : stato) {
+        passo();
+        if (corpo->posizione[2] < -40.0)  // back to the start before the edge of the ground
+            corpo->posizione[2] = 40.0;
+    }
+    benchmark::DoNotOptimize(corpo->posizione[1]);
+    for (int i = 0; i < 4; i++) {
+        rilascia(sosp[i]);
+        rilascia(gomme[i]);
+    }
+    rilascia(corpo);
+}
+
 BENCHMARK(BM_ContattoPneumaticoRotolamento);
 BENCHMARK(BM_ContattoPneumaticoStrisciamento);
 BENCHMARK(BM_AggiornamentoPneumatico);
+BENCHMARK(BM_PassoQuattroAngoli);
 
 }  // namespace

@@ -98,6 +98,33 @@ TEST_F(Motore, IdleRampActsOnlyStrictlyBelowIdleSpeed)
     EXPECT_NEAR(m->calcola_coppia(), -0.2f * 5 * KGM, 1e-9);  // engine brake only
 }
 
+TEST_F(Motore, BoostFollowsTheTurboStateWithItsLag)
+{
+    std::string testo = testo_motore("1 1 1");
+    testo.replace(testo.find("TURBO 0 0 0"), 11, "TURBO 0 1 1");
+    testo.replace(testo.find("SOVRALIM(KGM) 0"), 15, "SOVRALIM(KGM) 10");
+    testo.replace(testo.find("TURBOLAG 0"), 10, "TURBOLAG 0.9");
+    scrivi("motore", testo);
+    rif<ruota_prova> r(nuova_ruota(1.0f, 0.0f));
+    rif<serbatoio_dy> s(new serbatoio_dy("serbatoio", cdm, 0, 0, 0));
+    rif<motore_dy> m(new motore_dy("motore", r, s, 0, 0, 0, 0, 1));
+    comandi_veicolo_dy comandi{};
+    m->imposta_comandi(&comandi);
+    m->velocita_rotazione = 5000 * RPM;
+    for (int n = 1; n <= 20; n++) {
+        comandi.canale[CANALE_ACCELERATORE].valore = 1.0f;
+        const float t = m->calcola_coppia();
+        const float turbo = 1.0f - std::pow(0.9f, static_cast<float>(n));
+        ASSERT_NEAR(m->stato_turbo, turbo, 1e-5) << n;
+        ASSERT_NEAR(t, (20 + 10 * turbo) * KGM, 1e-8) << n;
+    }
+    // Off throttle the boost decays the same way.
+    comandi.canale[CANALE_ACCELERATORE].valore = 0.0f;
+    const float prima = m->stato_turbo;
+    m->calcola_coppia();
+    EXPECT_NEAR(m->stato_turbo, 0.9f * prima, 1e-6);
+}
+
 TEST_F(Motore, ThrottleChannelIsClampedInPlace)
 {
     scrivi("motore", testo_motore());

@@ -417,13 +417,16 @@ void sospensione_dy::calcola_impulso()
     // The wheel's force and torque in vehicle axes; about the axle only what the brakes and the
     // transmission leave for the body.
     float t_ruota[3] = {ruota->velocita_secondaria(), ruota->coppia[1], ruota->coppia[2]};
-    float F[3], T[3];
-    ruota_in_genitore(ruota->forza, cr->matrice_locale, F);
-    ruota_in_genitore(t_ruota, cr->matrice_locale, T);
+    float F[3] = {ruota->forza[0], ruota->forza[1], ruota->forza[2]};
+    float T[3] = {t_ruota[0], t_ruota[1], t_ruota[2]};
+    if (cr != nullptr) {
+        ruota_in_genitore(ruota->forza, cr->matrice_locale, F);
+        ruota_in_genitore(t_ruota, cr->matrice_locale, T);
+    }
     k.aggiungi_impulso(F, T);
 
     const float* dm = &k.derivata[cinematica_sospensione_dy::MOZZO_X];
-    const cinematica_dy* corpo = cr->genitore;
+    const cinematica_dy* corpo = cr != nullptr ? cr->genitore : nullptr;
     float su[3] = {0.0f, 1.0f, 0.0f};
     if (corpo != nullptr) {
         su[0] = corpo->matrice_mondo[0][1];
@@ -447,7 +450,10 @@ void sospensione_dy::calcola_dinamica(float forza_out[3], float coppia_out[3])
         calcola_impulso();
         float c4 = FRAZIONE_IMPLICITA * smorzamento;
         float me = massimo(massa_efficace, c4);
-        k.velocita = (k.velocita * (me - c4) + k.impulso) / (0.6f * smorzamento + me);
+        // A travel with neither mass nor damping (a hub that does not move with it, no damper)
+        // has no rate of its own.
+        float d = 0.6f * smorzamento + me;
+        k.velocita = d > 0.0f ? (k.velocita * (me - c4) + k.impulso) / d : 0.0f;
     }
 
     const float L = unita.corsa.massimo;
@@ -667,6 +673,10 @@ void sospensione_centrale_dy::calcola_dinamica(float forza_out[3], float coppia_
     const float a11 = 0.6f * A.smorzamento + ma + t;
     const float a22 = 0.6f * B.smorzamento + mb + t;
     const float u = a11 * a22 - t * t;
+    if (!(u > 0.0f)) {
+        ka.velocita = kb.velocita = 0.0f;  // neither mass nor damping on either side
+        return;
+    }
     ka.velocita = (a22 * ra - t * rb) / u;
     kb.velocita = (a11 * rb - ra * t) / u;
 }

@@ -335,3 +335,18 @@ TEST(Cerniera, SwingsUnderGravityUpToItsLimitAndNoFurther)
     rilascia(e);
     rilascia(corpo);
 }
+
+TEST_F(Sospensione, TravelWithoutMassOrDampingStaysFinite)
+{
+    std::string t = sostituisci(testo_demo(), "MASSANONSOSP 25", "MASSANONSOSP 0");
+    t = sostituisci(t, "AMMOLO 2000 4000 8\nRIMBLO 3000 6000 8", "AMMOLO 0 0 1\nRIMBLO 0 0 1");
+    t = sostituisci(t, "HUBY 0.07 0 -0.07", "HUBY 0 0 0");
+    cartella_temporanea::scrivi("modelli/vuota.dyxm", t);
+    angolo_prova a("vuota");
+    a.ruota->massa.valore = 0.0f;
+    a.sosp->applica_setup();
+    for (int i = 0; i < 10; i++)
+        a.passo(0.01f);
+    EXPECT_TRUE(std::isfinite(a.corsa()));
+    EXPECT_TRUE(std::isfinite(a.ruota->posizione_mozzo[1]));
+}

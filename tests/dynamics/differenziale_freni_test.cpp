@@ -231,6 +231,13 @@ TEST_F(Freni, PumpPressuresFollowTheBalance)
     comandi.canale[CANALE_FRENO].valore = 2.0f;
     p->calcola_dinamica(f, t);
     EXPECT_EQ(comandi.canale[CANALE_FRENO].valore, 1.5f);
+    registro_componente reg;
+    reg.registra(*p);
+    p->inizia_riproduzione(reg);
+    reg.rileggi(*p, 2);
+    EXPECT_EQ(comandi.canale[CANALE_FRENO].valore, 1.0f);  // the record holds 0..1 in fifteenths
+    p->termina_riproduzione();
+    EXPECT_EQ(comandi.canale[CANALE_FRENO].valore, 1.5f);
 
     struct caso {
         float valore;

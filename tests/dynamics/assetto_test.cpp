@@ -105,3 +105,37 @@ TEST(Assetto, FourCornersSettleAtThePredictedRideHeight)
         EXPECT_NEAR(s->cinematica_sosp.corsa, corsa, 0.003f);
     EXPECT_LT(std::fabs(v.corpo->cinematica->vel_lineare_mondo[1]), 0.00001f);
 }
+
+TEST(Assetto, CoastingCarRunsStraightAndSlowsOnlyByRollingResistance)
+{
+    cartella_temporanea cartella;
+    prepara_modelli_demo();
+    terreno_prova terreno;
+    superficie_dy asfalto = asfalto_prova();
+    terreno.aggiungi_quad(-200.0f, -200.0f, 200.0f, 200.0f, 0.0f, 0.0f, 0.0f, &asfalto);
+    terreno.costruisci();
+
+    vettura_prova v;
+    const float v0 = 20.0f * MS_PROVA;
+    v.corpo->imposta_posa(0.0f, 0.028f, 100.0f, 0.0f, 0.0f, 1.0f, 0.0f);
+    v.corpo->quantita_moto[2] = -MASSA_CORPO * v0;  // forwards is -z
+    for (ruota_ttm_dy* g : v.gomme)
+        g->momento = -g->inerzia * v0 / 0.3;
+    const int passi = 3000;
+    for (int i = 0; i < passi; i++)
+        v.passo(&terreno);
+
+    const float* vel = v.corpo->cinematica->vel_lineare_mondo;
+    EXPECT_LT(std::fabs(v.corpo->posizione[0]), 0.001);
+    EXPECT_LT(std::fabs(vel[0]), 1e-6f);
+    EXPECT_NEAR(v.corpo->posizione[1], 0.0277, 0.002);
+    // Rolling resistance of a fraction of a percent of the weight.
+    const float decelerazione = (v0 + vel[2]) / passi / 0.0000392f;  // in g
+    EXPECT_GT(decelerazione, 0.002f);
+    EXPECT_LT(decelerazione, 0.02f);
+    for (ruota_ttm_dy* g : v.gomme) {
+        const float r = g->raggio.valore - g->carico_normale / g->mescola_attuale().ky.valore;
+        EXPECT_NEAR(g->velocita_rotazione, -vel[2] / r, 0.005f * v0 / r);
+        EXPECT_LT(std::fabs(g->slittamento_longitudinale), 0.001f * v0);
+    }
+}

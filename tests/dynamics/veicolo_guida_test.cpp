@@ -1,0 +1,309 @@
+// The demo car driven on a flat asphalt plane with scripted commands. Forward is the body's -z axis.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "veicolo_prova.h"
+
+namespace {
+
+constexpr float KMH = 1.0f / 1800.0f;
+
+class GuidaDemo : public ::testing::Test {
+protected:
+    cartella_temporanea cartella;
+    veicolo_dy* veicolo = nullptr;
+
+    void SetUp() override
+    {
+        prepara_veicolo_demo();
+        veicolo = new veicolo_dy("gt86", "veicoli/%s/modelli/");
+    }
+    void TearDown() override { rilascia(veicolo); }
+
+    // Reset, fresh tyres, settle on the plane with the handbrake, release it.
+    void assesta(guida_prova& g, float x = 0.0f, float z = 0.0f)
+    {
+        g.parti(x, z);
+        g.comando(CANALE_FRENO_MANO, 1);
+        g.passi(1000);
+        g.comando(CANALE_FRENO_MANO, 0);
+        // Tyre temperature moves grip: the manoeuvre's starting tyres are logged.
+        std::printf("gomme a %.1f C\n", veicolo->ruota(0)->temperatura(1));
+    }
+};
+
+// Body translation and rotation plus wheel spin plus the height of the centre of mass.
+double energia(const veicolo_dy& v)
+{
+    double e = 0;
+    for (int i = 0; i < 3; i++)
+        e += v.quantita_moto[i] * v.quantita_moto[i] / (2.0 * v.massa);
+    for (int i = 0; i < 3; i++)
+        e += v.momento_angolare[i] * v.momento_angolare[i] / (2.0 * v.inerzia[i]);
+    for (int i = 0; i < v.ruote.numero; i++) {
+        const ruota_dy* r = v.ruote.voci[i];
+        e += 0.5 * r->inerzia * r->velocita_rotazione * r->velocita_rotazione;
+    }
+    const auto& m = v.cinematica->matrice_locale;
+    double y = v.posizione[1];
+    for (int i = 0; i < 3; i++)
+        y += v.baricentro[i] * m[i][1];
+    return e + v.massa * GRAVITA_DY * y;
+}
+
+}  // namespace
+
+TEST_F(GuidaDemo, FermaIlPesoSulleRuote)
+{
+    guida_prova g(veicolo);
+    assesta(g);
+    g.comando(CANALE_FRENO_MANO, 1);
+    EXPECT_NEAR(g.carico_ruote(), g.peso(), 0.03f * g.peso());
+    double x = veicolo->posizione[0], z = veicolo->posizione[2];
+    g.passi(1000);
+    EXPECT_NEAR(g.carico_ruote(), g.peso(), 0.03f * g.peso());
+    EXPECT_LT(std::hypot(veicolo->posizione[0] - x, veicolo->posizione[2] - z), 0.01);
+    EXPECT_TRUE(g.sempre_finito);
+}
+
+TEST_F(GuidaDemo, AcceleraDrittoFinoACento)
+{
+    guida_prova g(veicolo);
+    assesta(g);
+    veicolo->cambio(0)->imposta_modo(CAMBIO_AUTOMATICO);
+    g.marcia(2);  // first gear (0 reverse, 1 neutral)
+    g.comando(CANALE_ACCELERATORE, 1);
+    int t0 = g.tempo;
+    while (g.kmh() < 100.0f && g.tempo - t0 < 13000 && g.sempre_finito)
+        g.passo();
+    float secondi = (g.tempo - t0) / 1000.0f;
+    std::printf("0-100 km/h in %.2f s, %.1f m\n", secondi, -veicolo->posizione[2]);
+    EXPECT_GE(secondi, 3.0f);
+    EXPECT_LE(secondi, 12.0f);
+    EXPECT_LT(std::fabs(veicolo->posizione[0]), 0.5);
+    EXPECT_LT(std::fabs(veicolo->cinematica->vel_angolare_mondo[1]), 1e-5f);
+}
+
+TEST_F(GuidaDemo, VelocitaMassimaTraMarceEResistenza)
+{
+    guida_prova g(veicolo);
+    assesta(g);
+    veicolo->cambio(0)->imposta_modo(CAMBIO_AUTOMATICO);
+    scatola_cambio_dy* c = veicolo->cambio(0);
+    const int ultima = c->numero_marce.valore - 1;
+    // The gearing limit: the limiter's speed in top gear at the driven wheels.
+    const float limite = veicolo->motore(0)->limitatore.valore * c->marce[ultima].valore *
+                         veicolo->differenziale(0)->rapporto_ponte.valore * veicolo->ruota(2)->raggio.valore / KMH;
+    g.lancia(235 * KMH);
+    g.marcia(ultima);
+    g.comando(CANALE_ACCELERATORE, 1);
+    g.passi(3000);
+    float prima = g.kmh();
+    g.passi(2000);
+    float dopo = g.kmh();
+    std::printf("top speed %.1f km/h (gearing limit %.1f)\n", dopo, limite);
+    EXPECT_LT(std::fabs(dopo - prima), 1.0f);  // a plateau
+    EXPECT_GT(dopo, 180.0f);
+    EXPECT_LT(dopo, limite);  // held by the drag below the limiter
+}
+
+TEST_F(GuidaDemo, InFolleLEnergiaCala)
+{
+    guida_prova g(veicolo);
+    assesta(g);
+    g.lancia(150 * KMH);
+    g.marcia(1);
+    g.passi(500);
+    double e = energia(*veicolo);
+    for (int k = 0; k < 30; k++) {
+        g.passi(100);
+        double ora = energia(*veicolo);
+        EXPECT_LT(ora, e) << "interval " << k;
+        e = ora;
+    }
+    EXPECT_LT(g.kmh(), 150.0f);
+    EXPECT_TRUE(g.sempre_finito);
+}
+
+TEST_F(GuidaDemo, FrenaDrittoConESenzaAbs)
+{
+    for (bool abs : {true, false}) {
+        guida_prova g(veicolo);
+        assesta(g);
+        veicolo->abs(0)->attiva(abs);
+        g.lancia(100 * KMH);
+        g.marcia(1);
+        g.passi(100);
+        double z0 = veicolo->posizione[2];
+        g.comando(CANALE_FRENO, 1);
+        int t0 = g.tempo;
+        while (g.velocita_mondo() > 0.5f * KMH && g.tempo - t0 < 6000 && g.sempre_finito)
+            g.passo();
+        double spazio = z0 - veicolo->posizione[2];
+        std::printf("100-0 km/h in %.1f m with ABS %s\n", spazio, abs ? "on" : "off");
+        EXPECT_GE(spazio, 25.0) << abs;
+        EXPECT_LE(spazio, 80.0) << abs;
+        EXPECT_LT(std::fabs(veicolo->posizione[0]), 1.0) << abs;
+        double fermo[2] = {veicolo->posizione[0], veicolo->posizione[2]};
+        g.passi(1000);
+        EXPECT_LT(std::hypot(veicolo->posizione[0] - fermo[0], veicolo->posizione[2] - fermo[1]), 0.05) << abs;
+    }
+}
+
+TEST_F(GuidaDemo, SterzoSimmetrico)
+{
+    // A positive relative steering input turns left: the yaw rate about +y is positive.
+    float imbardata[2];
+    for (int lato = 0; lato < 2; lato++) {
+        guida_prova g(veicolo);
+        assesta(g);
+        veicolo->cambio(0)->imposta_modo(CAMBIO_AUTOMATICO);
+        g.lancia(60 * KMH);
+        g.marcia(4);
+        veicolo->sterzo(0)->imposta_sterzo_relativo(lato == 0 ? 0.3f : -0.3f);
+        for (int k = 0; k < 60; k++) {
+            float errore = 60.0f - g.kmh();
+            g.comando(CANALE_ACCELERATORE, errore > 0 ? std::fmin(1.0f, 0.2f * errore) : 0.0f);
+            g.passi(50);
+        }
+        imbardata[lato] = g.imbardata();
+        EXPECT_LT(std::fabs(veicolo->accelerazione_lineare[0]) / GRAVITA_DY, 1.6f);
+    }
+    std::printf("yaw rates %f %f rad/s\n", imbardata[0] * 500, imbardata[1] * 500);
+    EXPECT_GT(imbardata[0], 0.0f);
+    EXPECT_LT(imbardata[1], 0.0f);
+    EXPECT_NEAR(-imbardata[1], imbardata[0], 0.1f * imbardata[0]);
+}
+
+TEST_F(GuidaDemo, AerodinamicaADuecento)
+{
+    guida_prova g(veicolo);
+    assesta(g);
+    g.lancia(200 * KMH);
+    g.marcia(1);
+    g.passi(800);
+    carenatura_dy* e = veicolo->carenatura(0);
+    // Average over a few ticks: the forces read between the force pass and the integration.
+    auto* sezione = static_cast<sezione_aerodinamica_dy*>(e->superfici.voci[0]);
+    double drag = 0, drag_curva = 0, lift = 0, lift_curva = 0, carico = 0, deportanza = 0;
+    const int n = 100;
+    for (int i = 0; i < n; i++) {
+        veicolo->calcola_contatto_terreno(&g.piano, g.tempo);
+        veicolo->calcola_forze(&g.piano, g.aria, g.tempo);
+        float s = g.velocita_mondo();
+        drag += e->forza[2];
+        drag_curva += e->drag(s) * sezione->forza_lavoro[2];
+        lift += e->forza[1];
+        lift_curva += e->lift(s) * sezione->forza_lavoro[1];
+        carico += g.carico_ruote();
+        deportanza -= e->forza[1] + veicolo->alettone(0)->forza[1];
+        veicolo->integra(g.tempo);
+        g.tempo += 2;
+    }
+    EXPECT_NEAR(drag, drag_curva, 0.01 * drag_curva);
+    EXPECT_NEAR(lift, lift_curva, 0.01 * std::fabs(lift_curva));
+    // 106 kgf of drag and 25 of downforce at 200 km/h in the file.
+    const double q = std::pow(g.kmh() / 200.0, 2);
+    EXPECT_NEAR(drag / n / KGF_DY, 106.0 * q, 3.0);
+    EXPECT_NEAR(-lift / n / KGF_DY, 25.0 * q, 1.0);
+    // The wheels carry the weight and the downforce of the bodywork and the wing.
+    double extra = carico / n - g.peso();
+    std::printf("downforce %.1f kgf, extra wheel load %.1f kgf\n", deportanza / n / KGF_DY, extra / KGF_DY);
+    EXPECT_NEAR(extra, deportanza / n, 0.15 * deportanza / n);
+    EXPECT_TRUE(std::isfinite(veicolo->calcola_fattore_carico_aero(g.avanti())));
+}
+
+TEST_F(GuidaDemo, ScieRiduconoIlDragDiChiSegue)
+{
+    // The follower is a second demo car 10 m behind; the world's slipstream step is acted out with
+    // 5 m track segments: a car lays its wake into the segment it has just left and feels the
+    // strongest wake of the one it is in.
+    veicolo_dy* dietro = new veicolo_dy("gt86", "veicoli/%s/modelli/");
+    guida_prova davanti_g(veicolo), dietro_g(dietro);
+    assesta(davanti_g, 0.0f, 0.0f);
+    assesta(dietro_g, 0.0f, 10.0f);
+    davanti_g.lancia(150 * KMH);
+    dietro_g.lancia(150 * KMH);
+    davanti_g.marcia(1);
+    dietro_g.marcia(1);
+    std::map<int, scia_dy> segmenti;
+    auto segmento = [](const veicolo_dy* v) { return (int)std::floor(-v->posizione[2] / 5.0); };
+    auto trail = [&](int s) -> scia_dy& {
+        auto it = segmenti.find(s);
+        if (it == segmenti.end()) {
+            it = segmenti.emplace(s, scia_dy{}).first;
+            it->second.inizializza();
+        }
+        return it->second;
+    };
+    int seg_davanti = segmento(veicolo), seg_dietro = segmento(dietro);
+    double drag_davanti = 0, drag_dietro = 0;
+    int tempo = davanti_g.tempo;
+    for (int i = 0; i < 500; i++, tempo += 2) {
+        struct auto_in_pista {
+            veicolo_dy* v;
+            guida_prova* g;
+            int* precedente;
+        } auto_[2] = {{veicolo, &davanti_g, &seg_davanti}, {dietro, &dietro_g, &seg_dietro}};
+        for (auto& a : auto_) {
+            a.g->tempo = tempo;
+            a.v->calcola_contatto_terreno(&a.g->piano, tempo);
+            ambiente_dy aria = {{0, 0, 0}, 20, 1};
+            int s = segmento(a.v);
+            if (s != *a.precedente) {
+                float w[3];
+                float k = a.v->calcola_scia(aria, w);
+                trail(*a.precedente).aggiungi_campione(tempo, w, (float)a.v->posizione[0], k);
+                *a.precedente = s;
+            }
+            float scia[3];
+            trail(s).trova_massima(tempo, scia, (float)a.v->posizione[0]);
+            if (std::fabs(scia[0]) + std::fabs(scia[1]) + std::fabs(scia[2]) > KMH)
+                a.v->flag |= CORPO_IN_SCIA;
+            else
+                a.v->flag &= ~CORPO_IN_SCIA;
+            for (int k = 0; k < 3; k++)
+                aria.vento[k] += scia[k];
+            a.v->calcola_forze(&a.g->piano, aria, tempo);
+            if (i >= 400)
+                (a.v == veicolo ? drag_davanti : drag_dietro) += a.v->carenatura(0)->forza[2];
+            a.v->integra(tempo);
+        }
+    }
+    std::printf("drag leader %.1f kgf, follower %.1f kgf\n", drag_davanti / 100 / KGF_DY, drag_dietro / 100 / KGF_DY);
+    EXPECT_TRUE(dietro->flag & CORPO_IN_SCIA);
+    EXPECT_FALSE(veicolo->flag & CORPO_IN_SCIA);
+    EXPECT_LT(drag_dietro, 0.8 * drag_davanti);
+    EXPECT_GT(drag_dietro, 0.0);
+    rilascia(dietro);
+}
+
+TEST_F(GuidaDemo, StessaCorsaStessoStato)
+{
+    veicolo_dy* secondo = new veicolo_dy("gt86", "veicoli/%s/modelli/");
+    auto corsa = [this](veicolo_dy* v) {
+        guida_prova g(v);
+        assesta(g);
+        v->cambio(0)->imposta_modo(CAMBIO_AUTOMATICO);
+        g.marcia(2);
+        g.comando(CANALE_ACCELERATORE, 1);
+        g.passi(1500);
+        v->sterzo(0)->imposta_sterzo_relativo(0.2f);
+        g.comando(CANALE_FRENO, 0.5f);
+        g.passi(500);
+    };
+    corsa(veicolo);
+    corsa(secondo);
+    EXPECT_EQ(std::memcmp(veicolo->posizione, secondo->posizione, sizeof veicolo->posizione), 0);
+    EXPECT_EQ(std::memcmp(veicolo->quaternione, secondo->quaternione, sizeof veicolo->quaternione), 0);
+    EXPECT_EQ(std::memcmp(veicolo->quantita_moto, secondo->quantita_moto, sizeof veicolo->quantita_moto), 0);
+    EXPECT_EQ(std::memcmp(veicolo->momento_angolare, secondo->momento_angolare, sizeof veicolo->momento_angolare), 0);
+    for (int i = 0; i < 4; i++)
+        EXPECT_EQ(veicolo->ruota(i)->velocita_rotazione, secondo->ruota(i)->velocita_rotazione);
+    EXPECT_GT(-veicolo->posizione[2], 1.0);
+    rilascia(secondo);
+}

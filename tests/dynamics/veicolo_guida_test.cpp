@@ -164,7 +164,7 @@ TEST_F(GuidaDemo, SterzoSimmetrico)
         veicolo->cambio(0)->imposta_modo(CAMBIO_AUTOMATICO);
         g.lancia(60 * KMH);
         g.marcia(4);
-        veicolo->sterzo(0)->imposta_sterzo_relativo(lato == 0 ? 0.3f : -0.3f);
+        veicolo->sterzo(0)->imposta_sterzo_relativo(lato == 0 ? 0.2f : -0.2f);
         for (int k = 0; k < 60; k++) {
             float errore = 60.0f - g.kmh();
             g.comando(CANALE_ACCELERATORE, errore > 0 ? std::fmin(1.0f, 0.2f * errore) : 0.0f);

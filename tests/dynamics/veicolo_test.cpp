@@ -199,7 +199,7 @@ TEST(VeicoloAssemblaggio, AutoDimostrativa)
     // Mass after the reset fills the tank: the empty mass plus the fuel, folded at the tank.
     EXPECT_FLOAT_EQ(v->massa, v->massa_a_vuoto.valore);
     v->azzera();
-    float carburante = v->serbatoio(0)->carburante_attuale();
+    float carburante = v->serbatoio(0)->carburante();
     EXPECT_GT(carburante, 0.0f);
     EXPECT_NEAR(v->massa, v->massa_a_vuoto.valore + carburante, 1e-3);
     float z = (v->baricentro_base.valore[2] * v->massa_a_vuoto.valore + 0.6f * carburante) / v->massa;

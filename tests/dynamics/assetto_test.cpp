@@ -139,3 +139,33 @@ TEST(Assetto, CoastingCarRunsStraightAndSlowsOnlyByRollingResistance)
         EXPECT_LT(std::fabs(g->slittamento_longitudinale), 0.001f * v0);
     }
 }
+
+TEST(Assetto, SteeredFrontWheelsTurnTheCarOnItsWheelbaseRadius)
+{
+    cartella_temporanea cartella;
+    prepara_modelli_demo();
+    terreno_prova terreno;
+    superficie_dy asfalto = asfalto_prova();
+    terreno.aggiungi_quad(-200.0f, -200.0f, 200.0f, 200.0f, 0.0f, 0.0f, 0.0f, &asfalto);
+    terreno.costruisci();
+
+    vettura_prova v;
+    const float v0 = 15.0f * MS_PROVA, sterzo = 0.05f, passo_ruote = 2.6f;
+    v.corpo->imposta_posa(0.0f, 0.028f, 100.0f, 0.0f, 0.0f, 1.0f, 0.0f);
+    v.corpo->quantita_moto[2] = -MASSA_CORPO * v0;
+    for (ruota_ttm_dy* g : v.gomme)
+        g->momento = -g->inerzia * v0 / 0.3;
+    for (int i = 0; i < 1500; i++) {
+        v.gomme[0]->imposta_sterzata(sterzo);  // the front pair, at z = -1.3
+        v.gomme[1]->imposta_sterzata(sterzo);
+        v.passo(&terreno);
+    }
+    // A gentle turn follows the wheelbase geometry: yaw rate = speed x steer / wheelbase. A positive
+    // angle turns the car to the left (towards -x, yaw about +y).
+    const float* w = v.corpo->cinematica->vel_angolare_mondo;
+    const float* vel = v.corpo->cinematica->vel_lineare_mondo;
+    const float velocita = std::hypot(vel[0], vel[2]);
+    EXPECT_NEAR(w[1], velocita * sterzo / passo_ruote, 0.05f * velocita * sterzo / passo_ruote);
+    EXPECT_LT(v.corpo->posizione[0], -1.0);
+    EXPECT_NEAR(v.corpo->posizione[1], 0.0277, 0.003);
+}

@@ -364,6 +364,8 @@ void tabella_dy::interpola(int32_t j, int d, float* out, int k) const
 
 namespace {
 const char* const MAPPA_SCONOSCIUTA = "Mappa Aerodinamica sconosciuta!";
+const char* const MAPPA_SENZA_DIMENSIONI = "Mappa aerodinamica senza dimensioni valide";
+const char* const ASSE_VUOTO = "Asse di mappa aerodinamica senza punti";
 }
 
 mappa_aero_dy::mappa_aero_dy()
@@ -419,13 +421,13 @@ void mappa_aero_dy::carica(file& f)
     leggi_riga_numeri(l, dimensioni, 3, 1.0f);
     for (float v : dimensioni)
         if (!(v > -1e6f && v < 1e6f))
-            ERRORE_DY(MAPPA_SCONOSCIUTA);
+            ERRORE_DY(MAPPA_SENZA_DIMENSIONI);
     dim_dichiarate = (int32_t)dimensioni[0];
     int32_t c = (int32_t)dimensioni[1];
     int32_t g = (int32_t)dimensioni[2];
     // A map needs at least one dimension and no negative counts.
     if (c < 0 || g < 0 || c + g < 1 || c + g > MAX_DIMENSIONI_TABELLA_DY)
-        ERRORE_DY(MAPPA_SCONOSCIUTA);
+        ERRORE_DY(MAPPA_SENZA_DIMENSIONI);
     num_curve = c;
     num_punti = g;
     int32_t d = c + g;
@@ -439,7 +441,7 @@ void mappa_aero_dy::carica(file& f)
         a.etichetta = etichetta;
         a.numero = leggi_conteggio(l);
         if (a.numero < 1 || a.numero > (1 << 16))
-            ERRORE_DY(MAPPA_SCONOSCIUTA);
+            ERRORE_DY(ASSE_VUOTO);
         a.punti = new float[a.numero]();
         leggi_riga_numeri(l, a.punti, a.numero, 1.0f);
     };
@@ -454,7 +456,7 @@ void mappa_aero_dy::carica(file& f)
     for (int i = 0; i < d; i++)
         dimensioni_assi[i] = assi[i].numero;
     if (!tabella.crea(d, dimensioni_assi, MAX_VALORI_TABELLA_DY))
-        ERRORE_DY(MAPPA_SCONOSCIUTA);
+        ERRORE_DY(MAPPA_SENZA_DIMENSIONI);
 
     int inizio = inizio_tabelle();
     int32_t riga = tabella.dimensione[0];

@@ -284,15 +284,25 @@ TEST(MappaAero, RifiutaTipoEDimensioniImpossibili)
 {
     cartella_temporanea c;
     const std::string testa = "Mappa\nNORMALE 0 0 1\nCENTRO 0 0 0\nFORZA 0 0 0\nCOEFFDRAGLAT 0\nCOEFFLIFTLAT 0\n";
-    for (std::string coda : {"TIPOMAPPA 7\n", "TIPOMAPPA 1\n", "TIPOMAPPA 2\nNUMDIMENSMAPPA 0 0 0\n",
-                             "TIPOMAPPA 2\nNUMDIMENSMAPPA 1 -1 1\n",
-                             "TIPOMAPPA 2\nNUMDIMENSMAPPA 1 0 1\nP 0 0 0\nNUMHDATERRA 0\nH\n"}) {
+    struct caso {
+        const char* coda;
+        const char* messaggio;
+    };
+    const caso casi[] = {
+        {"TIPOMAPPA 7\n", "Mappa Aerodinamica sconosciuta!"},
+        {"TIPOMAPPA 1\n", "Mappa Aerodinamica sconosciuta!"},
+        {"TIPOMAPPA 2\nNUMDIMENSMAPPA 0 0 0\n", "Mappa aerodinamica senza dimensioni valide"},
+        {"TIPOMAPPA 2\nNUMDIMENSMAPPA 1 -1 1\n", "Mappa aerodinamica senza dimensioni valide"},
+        {"TIPOMAPPA 2\nNUMDIMENSMAPPA 1 0 1\nP 0 0 0\nNUMHDATERRA 0\nH\n", "Asse di mappa aerodinamica senza punti"},
+        {"TIPOMAPPA 2\nNUMDIMENSMAPPA 1 1 0\nCURVAREGOLAZIONE -3\n", "Asse di mappa aerodinamica senza punti"},
+    };
+    for (const caso& k : casi) {
         EXPECT_EQ(errore_di([&] {
-                      superficie_aerodinamica_dy* s = superficie_da<mappa_aero_dy>(testa + coda);
+                      superficie_aerodinamica_dy* s = superficie_da<mappa_aero_dy>(testa + k.coda);
                       rilascia(s);
                   }),
-                  "Mappa Aerodinamica sconosciuta!")
-            << coda;
+                  k.messaggio)
+            << k.coda;
     }
 }
 

@@ -203,6 +203,7 @@ TEST_F(GuidaDemo, AerodinamicaADuecento)
         deportanza -= e->forza[1] + veicolo->alettone(0)->forza[1];
         veicolo->integra(g.tempo);
         g.tempo += 2;
+        ASSERT_TRUE(finito(*veicolo)) << g.tempo;
     }
     EXPECT_NEAR(drag, drag_curva, 0.01 * drag_curva);
     EXPECT_NEAR(lift, lift_curva, 0.01 * std::fabs(lift_curva));
@@ -272,6 +273,7 @@ TEST_F(GuidaDemo, ScieRiduconoIlDragDiChiSegue)
             if (i >= 400)
                 (a.v == veicolo ? drag_davanti : drag_dietro) += a.v->carenatura(0)->forza[2];
             a.v->integra(tempo);
+            ASSERT_TRUE(finito(*a.v)) << tempo;
         }
     }
     std::printf("drag leader %.1f kgf, follower %.1f kgf\n", drag_davanti / 100 / KGF_DY, drag_dietro / 100 / KGF_DY);

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char* sorgente = "QUV3/source/Installazione";
+constexpr const char* sorgente = __FILE__;
 
 #define registra(...) registra_riga(__LINE__, __VA_ARGS__)
 void registra_riga(int linea, int livello, const char* testo, int valore = 0) {

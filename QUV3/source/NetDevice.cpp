@@ -11,7 +11,7 @@ net_device dispositivo_rete;
 
 namespace {
 
-constexpr const char* sorgente = "QUV3/source/NetDevice";
+constexpr const char* sorgente = __FILE__;
 
 // Every line of the device is information (level 1), with the caller's line.
 #define registra(...) registra_riga(__LINE__, __VA_ARGS__)

@@ -15,13 +15,6 @@
 
 namespace {
 
-const char* const sorgente_log = "QUV3/source/SoundDevice";
-
-void log_audio(int livello, const char* messaggio, int valore, int linea)
-{
-    scrivi_log(livello, messaggio, valore, sorgente_log, linea);
-}
-
 // 0 for magnitudes below 1e-24 and for anything not finite (the mixer's state must never hold a NaN).
 inline float azzera_piccoli(float x)
 {
@@ -259,7 +252,7 @@ suono_buffer* carica_campione(const char* percorso)
         return b;
     } catch (...) {
         rilascia(b);
-        log_audio(2, percorso, 0, __LINE__);
+        LOG_QUV(2, percorso, 0);
         throw testo_da_lanciare(percorso);
     }
 }
@@ -505,18 +498,18 @@ sound_device::~sound_device()
 
 bool sound_device::inizializza()
 {
-    log_audio(1, "\nInit SoundDevice", 0, __LINE__);
+    LOG_QUV(1, "\nInit SoundDevice", 0);
     if (!apri_uscita_audio(this))
         return false;
-    log_audio(1, " SoundDevice = OK", 0, __LINE__);
+    LOG_QUV(1, " SoundDevice = OK", 0);
     return true;
 }
 
 void sound_device::chiudi()
 {
-    log_audio(1, "\nDist SoundDevice", 0, __LINE__);
+    LOG_QUV(1, "\nDist SoundDevice", 0);
     chiudi_uscita_audio();
-    log_audio(1, " SoundDevice = OFF", 0, __LINE__);
+    LOG_QUV(1, " SoundDevice = OFF", 0);
 }
 
 void sound_device::imposta_eco(int presa, float g, bool ripetuto, float secondi)
@@ -1021,7 +1014,7 @@ bool sound_device::avvia_musica(const char* percorso, bool ciclica)
             leggi_ogg(anello_musica, meta_anello_musica, esito);
             if (esito <= 0) {
                 ov_clear(&decodificatore_ogg);
-                log_audio(2, "Errore lettura file OggVorbis", static_cast<int>(esito), __LINE__);
+                LOG_QUV(2, "Errore lettura file OggVorbis", static_cast<int>(esito));
                 return false;
             }
             blocco_audio blocco;

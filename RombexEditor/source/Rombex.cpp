@@ -11,17 +11,11 @@
 
 namespace {
 
-const char* const sorgente_log = "RombexEditor/source/Rombex";
 const char* const errore_caricamento = "Impossibile caricare Database Cicli!";
 const char* const errore_salvataggio = "Impossibile salvare Database Cicli!";
 
 // Samples per minute of the recording: 44100 x 60.
 constexpr double campioni_al_minuto = 2646000.0;
-
-void log_rombex(int livello, const char* messaggio, int valore, int linea)
-{
-    scrivi_log(livello, messaggio, valore, sorgente_log, linea);
-}
 
 // Values 0..32767 like the C library generator, from the generator's own sequence.
 inline int casuale(uint32_t& seme)
@@ -122,38 +116,38 @@ void generatore_rumore_motore::carica_database(const char* percorso)
         std::fscanf(s, " CNFG");
         std::fscanf(s, " CONFIG: GENRUMOREMOTORE VERSIONE: 1.0");
         if (std::fscanf(s, " NUMCICLI: %d", &n) != 1 || n < 0) {
-            log_rombex(2, "Errore File Config!", n, __LINE__);
+            LOG_QUV(2, "Errore File Config!", n);
             throw errore_caricamento;
         }
         ridimensiona_cicli(n);
         if (std::fscanf(s, " GIRIPERCICLO: %f", &giri) != 1 || std::fscanf(s, " NUMSEMICICLI: %lf", &semicicli) != 1) {
-            log_rombex(2, "Errore File Config!", 0, __LINE__);
+            LOG_QUV(2, "Errore File Config!", 0);
             throw errore_caricamento;
         }
         // A cycle must lie inside its recording, and a cycle covers at least one revolution.
         const int giri_interi = parte_intera(giri);
         if (giri_interi < 1) {
-            log_rombex(2, "Errore File Config!", giri_interi, __LINE__);
+            LOG_QUV(2, "Errore File Config!", giri_interi);
             throw errore_caricamento;
         }
         for (int c = 0; c < n; ++c) {
             ciclo_motore& ciclo = cicli[c];
             ciclo.rms = 0.0f;
             if (std::fscanf(s, "%d %d %f", &ciclo.inizio, &ciclo.lunghezza, &ciclo.giri) != 3) {
-                log_rombex(2, "Errore File Config!", c, __LINE__);
+                LOG_QUV(2, "Errore File Config!", c);
                 throw errore_caricamento;
             }
             const bool fuori = ciclo.inizio < 0 || ciclo.lunghezza < 1 ||
                                (registrazione != nullptr && ciclo.inizio > numero_campioni - ciclo.lunghezza);
             if (fuori) {
-                log_rombex(2, "Errore File Config!", c, __LINE__);
+                LOG_QUV(2, "Errore File Config!", c);
                 throw errore_caricamento;
             }
         }
         calcola_cicli(giri_interi, parte_intera(semicicli));
     } catch (...) {
         svuota_cicli();
-        log_rombex(2, errore_caricamento, 0, __LINE__);
+        LOG_QUV(2, errore_caricamento, 0);
         throw errore_caricamento;
     }
 }
@@ -173,7 +167,7 @@ void generatore_rumore_motore::salva_database(const char* percorso)
         if (std::fflush(s) != 0 || std::ferror(s))
             throw errore_salvataggio;
     } catch (...) {
-        log_rombex(2, errore_salvataggio, 0, __LINE__);
+        LOG_QUV(2, errore_salvataggio, 0);
         throw errore_salvataggio;
     }
 }

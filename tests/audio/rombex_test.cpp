@@ -210,6 +210,8 @@ TEST(Rombex, BadDatabasesFailWithAnEmptyTable)
         const auto righe = cartella_temporanea::righe_log();
         ASSERT_GE(righe.size(), 2u);
         EXPECT_EQ(righe.back().rfind("Exception! Impossibile caricare Database Cicli!", 0), 0u) << k.nome;
+        EXPECT_NE(righe.back().find("- File:RombexEditor/source/Rombex.cpp - Linea "), std::string::npos)
+            << righe.back();
         const std::string prima = righe[righe.size() - 2];
         EXPECT_EQ(prima.rfind(k.errore_file ? "Exception! Errore File Config!" : "Exception! db.config", 0), 0u)
             << k.nome << ": " << prima;

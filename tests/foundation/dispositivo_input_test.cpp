@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -339,6 +340,9 @@ TEST_F(DispositivoInput, ForceFeedbackFollowsTheSteeringAxisAndUpdatesOncePerFra
     ASSERT_GE(haptic.livelli.size(), 3u);
     EXPECT_EQ(haptic.livelli[haptic.livelli.size() - 2], 32766);
     EXPECT_EQ(haptic.livelli.back(), -16383);
+    prossimo_frame();
+    dispositivo.imposta_forza(std::nanf(""));
+    EXPECT_EQ(haptic.livelli.back(), 0);
 
     dispositivo.chiudi();
     dispositivo.attivo = false;

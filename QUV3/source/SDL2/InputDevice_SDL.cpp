@@ -339,7 +339,8 @@ void input_device::imposta_forza(float livello, float, float)
     frame_forza = n;
     if (!haptic || effetto < 0)
         return;
-    float l = livello < -1.0f ? -1.0f : livello > 1.0f ? 1.0f : livello;
+    // A level that is not a number is no force (converting it to an integer is undefined).
+    float l = !(livello == livello) ? 0.0f : livello < -1.0f ? -1.0f : livello > 1.0f ? 1.0f : livello;
     dati_effetto.constant.level = static_cast<Sint16>(l * 32766.0f);
     haptic_attuale->aggiorna_effetto(haptic, effetto, &dati_effetto);
 }

@@ -61,6 +61,44 @@ int parole_ricevute(const pacchetto_kpn* p) {
     return n > uint32_t(parole_messaggio_rete) ? parole_messaggio_rete : static_cast<int>(n);
 }
 
+void distruggi_connessione() {
+    kpn_distruggi(connessione);
+    connessione = nullptr;
+    pendente = nullptr;
+}
+
+// Makes the connection with up to three attempts of crea (which fills its argument), logging each failure.
+template <class F>
+bool crea_connessione(net_device& d, const char* testo_fallimento, F crea) {
+    distruggi_connessione();
+    for (int t = 0; t < tentativi_creazione; ++t) {
+        const errore_kpn r = crea(&connessione);
+        if (r == 0) return true;
+        d.codice_errore = r;
+        registra(testo_fallimento, r);
+    }
+    return false;
+}
+
+// Sends the words written so far (host order) in p as big-endian words: p is the message being built or
+// its copy. A failed reliable send is the device's error.
+bool invia_parole(net_device& d, pacchetto_kpn* p, int tipo, int destinazione, int modo_invio) {
+    const int n = d.numero < 0 ? 0 : (d.numero > parole_messaggio_rete ? parole_messaggio_rete : d.numero);
+    p->tipo = static_cast<uint32_t>(tipo);
+    p->destinazione = static_cast<uint16_t>(destinazione == -1 ? 1 : destinazione);
+    const int32_t* sorgente_parole = parole_di(uscita());
+    int32_t* parole = parole_di(p);
+    for (int i = 0; i < n; ++i) parole[i] = static_cast<int32_t>(htonl(static_cast<uint32_t>(sorgente_parole[i])));
+    const int lunghezza = kpn_lunghezza_intestazione + 4 * n;
+    p->lunghezza = static_cast<uint32_t>(lunghezza);
+    const int r = kpn_invia(connessione, p, lunghezza, modo_invio == invio_affidabile, modo_invio == invio_filtrato);
+    if (r < 0 && modo_invio == invio_affidabile) {
+        d.codice_errore = r;
+        d.errore = true;
+    }
+    return r > 0;
+}
+
 } // namespace
 
 net_device::net_device()
@@ -90,9 +128,7 @@ bool net_device::inizializza() {
 
 void net_device::chiudi() {
     registra("\nDist NetDevice");
-    kpn_distruggi(connessione);
-    connessione = nullptr;
-    pendente = nullptr;
+    distruggi_connessione();
     dimensione = 0;
     posizione = 0;
     http_chiudi();
@@ -118,18 +154,11 @@ void net_device::imposta_parametri(const char* nome_server, const char* password
 
 bool net_device::crea_server() {
     registra("Creazione Server");
-    kpn_distruggi(connessione);
-    connessione = nullptr;
-    pendente = nullptr;
-    for (int t = 0; t < tentativi_creazione; ++t) {
-        const errore_kpn r = kpn_crea_server(parametri.porta, parametri.massimo, parametri.nome_server, parametri.password,
-                                             parametri.porta_locale, parametri.nome_giocatore, dimensione_pacchetto_rete,
-                                             &connessione);
-        if (r == 0) break;
-        codice_errore = r;
-        registra("Tentativo di creare server fallito con", r);
-    }
-    if (!connessione) return false;
+    const bool creato = crea_connessione(*this, "Tentativo di creare server fallito con", [](connessione_kpn** c) {
+        return kpn_crea_server(parametri.porta, parametri.massimo, parametri.nome_server, parametri.password,
+                               parametri.porta_locale, parametri.nome_giocatore, dimensione_pacchetto_rete, c);
+    });
+    if (!creato) return false;
     // The host receives every filtered packet.
     for (int s = 0; s <= 64; ++s) kpn_imposta_maschera(connessione, 1, static_cast<uint16_t>(s), true);
     errore = false;
@@ -142,17 +171,11 @@ bool net_device::crea_server() {
 
 bool net_device::crea_client() {
     registra("Creazione Client");
-    kpn_distruggi(connessione);
-    connessione = nullptr;
-    pendente = nullptr;
-    for (int t = 0; t < tentativi_creazione; ++t) {
-        const errore_kpn r = kpn_crea_client(parametri.indirizzo, parametri.porta, parametri.password, parametri.porta_locale,
-                                             parametri.nome_giocatore, 0, dimensione_pacchetto_rete, &connessione);
-        if (r == 0) break;
-        codice_errore = r;
-        registra("Tentativo di creare client fallito con", r);
-    }
-    if (!connessione) return false;
+    const bool creato = crea_connessione(*this, "Tentativo di creare client fallito con", [](connessione_kpn** c) {
+        return kpn_crea_client(parametri.indirizzo, parametri.porta, parametri.password, parametri.porta_locale,
+                               parametri.nome_giocatore, 0, dimensione_pacchetto_rete, c);
+    });
+    if (!creato) return false;
     errore = false;
     codice_errore = 0;
     modo = modo_rete_client;
@@ -162,9 +185,7 @@ bool net_device::crea_client() {
 }
 
 void net_device::disattiva() {
-    kpn_distruggi(connessione);
-    connessione = nullptr;
-    pendente = nullptr;
+    distruggi_connessione();
     dimensione = 0;
     posizione = 0;
     registra("Networking OFF");
@@ -260,41 +281,14 @@ void net_device::inizia_scrittura() {
 
 bool net_device::invia(int tipo_messaggio, int destinazione, int modo_invio) {
     if (!connessione) return true;
-    pacchetto_kpn* p = uscita();
-    const int n = numero < 0 ? 0 : (numero > parole_messaggio_rete ? parole_messaggio_rete : numero);
-    p->tipo = static_cast<uint32_t>(tipo_messaggio);
-    p->destinazione = static_cast<uint16_t>(destinazione == -1 ? 1 : destinazione);
-    int32_t* parole = parole_di(p);
-    for (int i = 0; i < n; ++i) parole[i] = static_cast<int32_t>(htonl(static_cast<uint32_t>(parole[i])));
-    const int lunghezza = kpn_lunghezza_intestazione + 4 * n;
-    p->lunghezza = static_cast<uint32_t>(lunghezza);
-    const int r = kpn_invia(connessione, p, lunghezza, modo_invio == invio_affidabile, modo_invio == invio_filtrato);
-    if (r < 0 && modo_invio == invio_affidabile) {
-        codice_errore = r;
-        errore = true;
-    }
+    const bool inviato = invia_parole(*this, uscita(), tipo_messaggio, destinazione, modo_invio);
     // The words are now big-endian: the message can be neither extended nor sent again.
     capacita = 0;
-    return r > 0;
+    return inviato;
 }
 
 bool net_device::invia_copia(int tipo_messaggio, int destinazione, int modo_invio) {
-    if (!connessione) return true;
-    pacchetto_kpn* p = copia();
-    const int n = numero < 0 ? 0 : (numero > parole_messaggio_rete ? parole_messaggio_rete : numero);
-    p->tipo = static_cast<uint32_t>(tipo_messaggio);
-    p->destinazione = static_cast<uint16_t>(destinazione == -1 ? 1 : destinazione);
-    const int32_t* sorgente_parole = parole_di(uscita());
-    int32_t* parole = parole_di(p);
-    for (int i = 0; i < n; ++i) parole[i] = static_cast<int32_t>(htonl(static_cast<uint32_t>(sorgente_parole[i])));
-    const int lunghezza = kpn_lunghezza_intestazione + 4 * n;
-    p->lunghezza = static_cast<uint32_t>(lunghezza);
-    const int r = kpn_invia(connessione, p, lunghezza, modo_invio == invio_affidabile, modo_invio == invio_filtrato);
-    if (r < 0 && modo_invio == invio_affidabile) {
-        codice_errore = r;
-        errore = true;
-    }
-    return r > 0;
+    return connessione ? invia_parole(*this, copia(), tipo_messaggio, destinazione, modo_invio) : true;
 }
 
 void net_device::imposta_maschera(int id_giocatore, int mittente, bool attivo) {

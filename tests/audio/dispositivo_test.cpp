@@ -90,9 +90,11 @@ TEST(DispositivoAudio, OpensRunsTheCallbackAndClosesWithTheDummyDriver)
     EXPECT_TRUE(contiene(" SoundDevice = OK"));
     EXPECT_TRUE(contiene("Dist SoundDevice"));
     EXPECT_TRUE(contiene(" SoundDevice = OFF"));
-    for (const auto& r : righe)
-        if (!r.empty())
+    for (const auto& r : righe) {
+        if (!r.empty()) {
             EXPECT_NE(r.find("- File:QUV3/source/SoundDevice.cpp - Linea "), std::string::npos) << r;
+        }
+    }
     // Closed: the lock is a no-op and the mixer no longer runs.
     const int fermo = contatore.load();
     SDL_Delay(30);

@@ -13,6 +13,7 @@
 #include "KQ_Liste.h"
 
 #include <atomic>
+#include <climits>
 #include <cstdint>
 
 constexpr int frequenza_uscita = 44100;   // output rate, Hz
@@ -227,6 +228,26 @@ private:
 };
 
 extern sound_device dispositivo_audio;
+
+// The integer part of v as an int, saturated (NaN gives 0).
+inline int intero_audio(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (v <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(v);
+}
+
+// The next value 0..32767 of a source's own random sequence: the C library generator's recurrence,
+// without its lock and without disturbing the main thread's seeded sequence.
+inline int casuale_audio(uint32_t& seme)
+{
+    seme = seme * 1103515245u + 12345u;
+    return static_cast<int>((seme >> 16) & 0x7FFF);
+}
 
 // The lowpass coefficients for a cut-off frequency (double precision, stored as floats).
 void calcola_passa_basso(float frequenza_campionamento, float frequenza_taglio, float* b, float* a);

@@ -22,22 +22,10 @@ inline float azzera_piccoli(float x)
     return (a >= 1e-24f && a <= FLT_MAX) ? x : 0.0f;
 }
 
-// The integer part of v as an int, saturated (NaN gives 0).
-inline int parte_intera(double v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= static_cast<double>(INT_MAX))
-        return INT_MAX;
-    if (v <= static_cast<double>(INT_MIN))
-        return INT_MIN;
-    return static_cast<int>(v);
-}
-
 // Seconds to a delay in samples: the integer part of seconds x 44100, limited to 1..massimo.
 int ritardo_in_campioni(float secondi, int massimo)
 {
-    int n = parte_intera(static_cast<double>(secondi) * frequenza_uscita);
+    int n = intero_audio(static_cast<double>(secondi) * frequenza_uscita);
     return std::min(std::max(n, 1), massimo);
 }
 
@@ -66,14 +54,6 @@ float passo_limitato(double passo)
     if (!(passo > 0.0))
         return 0.0f;
     return static_cast<float>(std::min(passo, 1.0));
-}
-
-// The per-source random sequence: values 0..32767, like the C library generator, without its lock and
-// without disturbing the main thread's seeded sequence.
-inline int prossimo_casuale(uint32_t& seme)
-{
-    seme = seme * 1103515245u + 12345u;
-    return static_cast<int>((seme >> 16) & 0x7FFF);
 }
 
 uint32_t semi_distribuiti = 0x2545F491u;
@@ -677,7 +657,7 @@ void sound_device::aggiorna()
             if (s->bidimensionale != 0) {
                 s->passo = s->frequenza / 44100.0f;
                 const float v = volume_suoni_2d * s->volume * s->guadagno;
-                s->priorita = parte_intera(v * 100.0f * s->livello());
+                s->priorita = intero_audio(v * 100.0f * s->livello());
                 s->guadagno_sinistro = azzera_piccoli(v * 0.5f);
                 continue;
             }
@@ -706,7 +686,7 @@ void sound_device::aggiorna()
             float v = s->volume * s->guadagno * volume_suoni_3d;
             if (distanza > distanza_riferimento)
                 v *= distanza_riferimento / distanza;
-            s->priorita = parte_intera(v * 100.0f * s->livello());
+            s->priorita = intero_audio(v * 100.0f * s->livello());
             float a = angolo - direzione_ascoltatore;
             if (a > 3.141593f)
                 a -= 6.283186f;
@@ -820,7 +800,7 @@ void applica_modulazione(suono* s, float* x, int n)
             fase -= 1.0f;
             da = a;
             if (fluttuazione > 0.0001f) {
-                const float r = static_cast<float>(prossimo_casuale(s->seme)) / 32768.0f;
+                const float r = static_cast<float>(casuale_audio(s->seme)) / 32768.0f;
                 a = r * r * fluttuazione + (1.0f - fluttuazione);
             } else {
                 a = a == 1.0f ? 1.0f - tremolo : 1.0f;
@@ -1052,7 +1032,7 @@ void sound_device::ferma_musica()
 
 void sound_device::imposta_volume_musica(float v)
 {
-    volume_musica_.store(parte_intera(static_cast<double>(v) * 256.0), std::memory_order_relaxed);
+    volume_musica_.store(intero_audio(static_cast<double>(v) * 256.0), std::memory_order_relaxed);
 }
 
 float sound_device::volume_musica()

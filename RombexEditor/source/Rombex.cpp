@@ -5,7 +5,6 @@
 #include "KQ_Log.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -17,25 +16,7 @@ const char* const errore_salvataggio = "Impossibile salvare Database Cicli!";
 // Samples per minute of the recording: 44100 x 60.
 constexpr double campioni_al_minuto = 2646000.0;
 
-// Values 0..32767 like the C library generator, from the generator's own sequence.
-inline int casuale(uint32_t& seme)
-{
-    seme = seme * 1103515245u + 12345u;
-    return static_cast<int>((seme >> 16) & 0x7FFF);
-}
-
 uint32_t semi_generatori = 0x6C078965u;
-
-int parte_intera(double v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= static_cast<double>(INT_MAX))
-        return INT_MAX;
-    if (v <= static_cast<double>(INT_MIN))
-        return INT_MIN;
-    return static_cast<int>(v);
-}
 
 }  // namespace
 
@@ -125,7 +106,7 @@ void generatore_rumore_motore::carica_database(const char* percorso)
             throw errore_caricamento;
         }
         // A cycle must lie inside its recording, and a cycle covers at least one revolution.
-        const int giri_interi = parte_intera(giri);
+        const int giri_interi = intero_audio(giri);
         if (giri_interi < 1) {
             LOG_QUV(2, "Errore File Config!", giri_interi);
             throw errore_caricamento;
@@ -144,7 +125,7 @@ void generatore_rumore_motore::carica_database(const char* percorso)
                 throw errore_caricamento;
             }
         }
-        calcola_cicli(giri_interi, parte_intera(semicicli));
+        calcola_cicli(giri_interi, intero_audio(semicicli));
     } catch (...) {
         svuota_cicli();
         LOG_QUV(2, errore_caricamento, 0);
@@ -232,11 +213,11 @@ float generatore_rumore_motore::prossimo_campione(float rapporto)
         const int basso = std::max(m, 2);
         if (ciclo_b < basso - 1)
             ciclo_b = basso;
-        const int r1 = casuale(seme) % 2;
+        const int r1 = casuale_audio(seme) % 2;
         if (ciclo_b >= basso + 1 + r1)
-            ciclo_b = basso - 1 - casuale(seme) % 2;
+            ciclo_b = basso - 1 - casuale_audio(seme) % 2;
         lunghezza_dissolvenza = 0.25;
-        inizio_dissolvenza = (casuale(seme) % 4) * 0.25;
+        inizio_dissolvenza = (casuale_audio(seme) % 4) * 0.25;
         // With fewer than five cycles the choice above can leave the table.
         ciclo_a = std::min(std::max(ciclo_a, 0), n - 1);
         ciclo_b = std::min(std::max(ciclo_b, 0), n - 1);
@@ -274,7 +255,7 @@ float generatore_rumore_motore::campione_interpolato(double x)
 {
     const double base = std::floor(x);
     const double f = x - base;
-    const int c = parte_intera(base);
+    const int c = intero_audio(base);
     return static_cast<float>((1.0 - f) * campione_ciclo(c) + f * campione_ciclo(c + 1));
 }
 

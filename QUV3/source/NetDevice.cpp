@@ -4,7 +4,10 @@
 #include "KQ_Log.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 net_device dispositivo_rete;
@@ -445,8 +448,13 @@ int net_device::http_leggi_intestazione() {
     constexpr int lunghezza_campo = 15;   // "Content-Length:"
     for (int i = 0; i + lunghezza_campo <= fine; ++i) {
         if (std::strncmp(buffer_http + i, "Content-Length:", lunghezza_campo) != 0) continue;
-        int valore;
-        if (std::sscanf(buffer_http + i + lunghezza_campo, "%d", &valore) == 1) lunghezza_contenuto = valore;
+        // strtol, not sscanf: a number too large for an int is no length, not undefined behaviour.
+        const char* testo = buffer_http + i + lunghezza_campo;
+        char* fine = nullptr;
+        errno = 0;
+        const long valore = std::strtol(testo, &fine, 10);
+        if (fine != testo && errno == 0 && valore >= INT_MIN && valore <= INT_MAX)
+            lunghezza_contenuto = static_cast<int>(valore);
     }
     return 0;
 }

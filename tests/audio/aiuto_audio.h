@@ -12,6 +12,19 @@ inline std::unique_ptr<sound_device> nuovo_dispositivo()
     return std::make_unique<sound_device>();
 }
 
+// A source over an array, owned by the test for its scope.
+struct sorgente {
+    suono_campionato* s;
+    sorgente(const std::vector<float>& c, int bidimensionale)
+        : s(new suono_campionato(c.data(), static_cast<int>(c.size()), bidimensionale))
+    {
+    }
+    ~sorgente() { rilascia(s); }
+    sorgente(const sorgente&) = delete;
+    sorgente& operator=(const sorgente&) = delete;
+    suono_campionato* operator->() const { return s; }
+};
+
 // Mixes n stereo frames; returns left and right interleaved.
 inline std::vector<int16_t> mixa_frame(sound_device& d, int n)
 {

@@ -3,18 +3,6 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
-
-// A source over an array, owned by the test for its scope.
-struct sorgente {
-    suono_campionato* s;
-    sorgente(const std::vector<float>& c, int bidimensionale) : s(new suono_campionato(c.data(), static_cast<int>(c.size()), bidimensionale)) {}
-    ~sorgente() { rilascia(s); }
-    suono_campionato* operator->() const { return s; }
-};
-
-}  // namespace
-
 TEST(Mixer, GainsOfNonPositionedAndPositionedSources)
 {
     struct caso {

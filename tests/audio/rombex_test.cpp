@@ -3,6 +3,7 @@
 
 #include "Rombex.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -32,6 +33,14 @@ struct registrazione_prova {
           << "\nGIRIPERCICLO: 2\nNUMSEMICICLI: " << semicicli << "\n\n";
         for (const auto& c : cicli)
             f << c.inizio << " " << c.lunghezza << " 0\n";
+    }
+    // Binds the recording and its cycles to g without a database file (two revolutions, eight half-cycles).
+    void lega(generatore_rumore_motore& g) const
+    {
+        g.imposta_campioni(campioni.data(), static_cast<int>(campioni.size()));
+        g.ridimensiona_cicli(static_cast<int>(cicli.size()));
+        std::copy(cicli.begin(), cicli.end(), g.cicli);
+        g.calcola_cicli(2, 8);
     }
 };
 
@@ -108,11 +117,7 @@ TEST(Rombex, TheSpeedSelectsItsCycle)
 {
     registrazione_prova r;
     generatore_rumore_motore g;
-    g.imposta_campioni(r.campioni.data(), static_cast<int>(r.campioni.size()));
-    g.ridimensiona_cicli(24);
-    for (int i = 0; i < 24; ++i)
-        g.cicli[i] = r.cicli[static_cast<size_t>(i)];
-    g.calcola_cicli(2, 8);
+    r.lega(g);
     struct caso {
         float giri;
         int indice;
@@ -245,11 +250,7 @@ TEST(Rombex, BeforeTheFirstSpeedTheOutputHoldsCycleZero)
 {
     registrazione_prova r;
     generatore_rumore_motore g;
-    g.imposta_campioni(r.campioni.data(), static_cast<int>(r.campioni.size()));
-    g.ridimensiona_cicli(24);
-    for (int i = 0; i < 24; ++i)
-        g.cicli[i] = r.cicli[static_cast<size_t>(i)];
-    g.calcola_cicli(2, 8);
+    r.lega(g);
     const float primo = g.prossimo_campione(1.0f);
     EXPECT_EQ(primo, r.campioni[0]);
     EXPECT_EQ(g.prossimo_campione(1.0f), primo);

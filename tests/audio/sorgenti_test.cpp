@@ -2,20 +2,6 @@
 
 #include <cmath>
 
-namespace {
-
-struct sorgente {
-    suono_campionato* s;
-    sorgente(const std::vector<float>& c, int bidimensionale)
-        : s(new suono_campionato(c.data(), static_cast<int>(c.size()), bidimensionale))
-    {
-    }
-    ~sorgente() { rilascia(s); }
-    suono_campionato* operator->() const { return s; }
-};
-
-}  // namespace
-
 TEST(AggiornamentoSuoni, DistanceDopplerAndPanningOfPositionedSources)
 {
     struct caso {

@@ -472,62 +472,60 @@ int lobby_leggi_sessione() {
     });
 }
 
-int lobby_leggi_chat(int* utenti, int* messaggi, voce_chat_lobby* voci, int n) {
-    *utenti = 0;
-    *messaggi = 0;
+namespace {
+
+// A list reply: the session id, two counts (the first non-zero of each counts) and up to n records,
+// which fill voci from its end. Each record starts with a number that is skipped; leggi_voce reads the
+// rest.
+template <class V, class F>
+int leggi_elenco(const char* tag_primo, int* primo, const char* tag_secondo, int* secondo, const char* tag_voce,
+                 V* voci, int n, F leggi_voce) {
+    *primo = 0;
+    *secondo = 0;
     if (n < 0) n = 0;
-    if (n) std::memset(voci, 0, sizeof(voce_chat_lobby) * static_cast<size_t>(n));
+    if (n) std::memset(voci, 0, sizeof(V) * static_cast<size_t>(n));
     int letti = 0;
     return leggi_risposta([&](int i) {
         const char* p;
         if (tag_a(i, "[ID_SESSIONE]", &p)) {
             leggi_sessione_da(p);
-        } else if (tag_a(i, "[NUM_UTENTI]", &p)) {
-            leggi_conteggio(p, utenti);
-        } else if (tag_a(i, "[NUM_MESSAGGI]", &p)) {
-            leggi_conteggio(p, messaggi);
-        } else if (tag_a(i, "[MSG]", &p) && letti < n) {
-            voce_chat_lobby& v = voci[n - 1 - letti++];
-            int32_t numero;
-            p = leggi_intero(p, &numero);
-            p = leggi_parola_testo(p, v.utente, sizeof v.utente);
-            leggi_parola_testo(p, v.testo, sizeof v.testo);
+        } else if (tag_a(i, tag_primo, &p)) {
+            leggi_conteggio(p, primo);
+        } else if (tag_a(i, tag_secondo, &p)) {
+            leggi_conteggio(p, secondo);
+        } else if (tag_a(i, tag_voce, &p) && letti < n) {
+            int32_t scarto;
+            leggi_voce(leggi_intero(p, &scarto), voci[n - 1 - letti++]);
         }
     });
 }
 
+} // namespace
+
+int lobby_leggi_chat(int* utenti, int* messaggi, voce_chat_lobby* voci, int n) {
+    return leggi_elenco("[NUM_UTENTI]", utenti, "[NUM_MESSAGGI]", messaggi, "[MSG]", voci, n,
+                        [](const char* p, voce_chat_lobby& v) {
+                            p = leggi_parola_testo(p, v.utente, sizeof v.utente);
+                            leggi_parola_testo(p, v.testo, sizeof v.testo);
+                        });
+}
+
 int lobby_leggi_server(int* totale, int* numero, voce_server_lobby* voci, int n) {
-    *totale = 0;
-    *numero = 0;
-    if (n < 0) n = 0;
-    if (n) std::memset(voci, 0, sizeof(voce_server_lobby) * static_cast<size_t>(n));
-    int letti = 0;
-    return leggi_risposta([&](int i) {
-        const char* p;
-        if (tag_a(i, "[ID_SESSIONE]", &p)) {
-            leggi_sessione_da(p);
-        } else if (tag_a(i, "[TOTALE_SERVER]", &p)) {
-            leggi_conteggio(p, totale);
-        } else if (tag_a(i, "[NUM_SERVER]", &p)) {
-            leggi_conteggio(p, numero);
-        } else if (tag_a(i, "[SRV]", &p) && letti < n) {
-            voce_server_lobby& v = voci[n - 1 - letti++];
-            int32_t scarto;
-            p = leggi_intero(p, &scarto);
-            p = leggi_parola_testo(p, v.nome_lobby, sizeof v.nome_lobby);
-            p = leggi_parola_testo(p, v.versione, sizeof v.versione);
-            p = leggi_parola_testo(p, v.terzo_testo, sizeof v.terzo_testo);
-            p = leggi_parola_testo(p, v.nome_server, sizeof v.nome_server);
-            p = leggi_parola_testo(p, v.indirizzo, sizeof v.indirizzo);
-            p = leggi_parola_testo(p, v.porta, sizeof v.porta);
-            p = leggi_parola_testo(p, v.serie, sizeof v.serie);
-            p = leggi_parola_testo(p, v.dopo_serie, sizeof v.dopo_serie);
-            p = leggi_intero(p, &v.giocatori);
-            p = leggi_intero(p, &v.valore_2);
-            p = leggi_intero(p, &v.valore_3);
-            leggi_intero(p, &v.flag);
-        }
-    });
+    return leggi_elenco("[TOTALE_SERVER]", totale, "[NUM_SERVER]", numero, "[SRV]", voci, n,
+                        [](const char* p, voce_server_lobby& v) {
+                            p = leggi_parola_testo(p, v.nome_lobby, sizeof v.nome_lobby);
+                            p = leggi_parola_testo(p, v.versione, sizeof v.versione);
+                            p = leggi_parola_testo(p, v.terzo_testo, sizeof v.terzo_testo);
+                            p = leggi_parola_testo(p, v.nome_server, sizeof v.nome_server);
+                            p = leggi_parola_testo(p, v.indirizzo, sizeof v.indirizzo);
+                            p = leggi_parola_testo(p, v.porta, sizeof v.porta);
+                            p = leggi_parola_testo(p, v.serie, sizeof v.serie);
+                            p = leggi_parola_testo(p, v.dopo_serie, sizeof v.dopo_serie);
+                            p = leggi_intero(p, &v.giocatori);
+                            p = leggi_intero(p, &v.valore_2);
+                            p = leggi_intero(p, &v.valore_3);
+                            leggi_intero(p, &v.flag);
+                        });
 }
 
 int lobby_chiudi_risposta() {

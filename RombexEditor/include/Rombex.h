@@ -39,7 +39,8 @@ public:
     // Audio thread: the next output sample at the source's rate (1 at its own frequency without Doppler).
     float prossimo_campione(float rapporto);
 
-    // An older way of reading the cycles; nothing in the program calls them.
+    // Reads of a cycle at the current phase, faded into the stretch that follows it, and between two
+    // cycles; nothing in the program calls them.
     float campione_ciclo(int ciclo);
     float campione_interpolato(double x);
 

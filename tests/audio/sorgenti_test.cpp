@@ -135,7 +135,7 @@ TEST(AggiornamentoSuoni, StopAllContinuesAndStopOneRestarts)
     EXPECT_EQ(s->riferimenti, 1);
 }
 
-TEST(AggiornamentoSuoni, SampledSourceEndsAndLoopsAsSpecified)
+TEST(AggiornamentoSuoni, SampledSourceEndsAndLoops)
 {
     std::vector<float> c(1000);
     for (size_t i = 0; i < c.size(); ++i)

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -157,7 +158,16 @@ int codifica_campione(const int8_t* campioni, int n, unsigned char* out)
 
 namespace {
 
-// Reads the whole of an open sample file into a new buffer (count 1).
+// Up to n bytes from the stream's position, fewer at the end of the file.
+std::vector<unsigned char> leggi_byte(std::FILE* s, size_t n)
+{
+    std::vector<unsigned char> dati(n);
+    dati.resize(n > 0 ? std::fread(dati.data(), 1, n, s) : 0);
+    return dati;
+}
+
+// Reads the whole of an open sample file into a new buffer (count 1). The bytes are read before the
+// buffer is made, so a failing allocation leaves nothing behind.
 suono_buffer* decodifica_campione(const char* percorso, file& f)
 {
     std::FILE* s = f.flusso;
@@ -170,10 +180,8 @@ suono_buffer* decodifica_campione(const char* percorso, file& f)
     const bool codificato = lunghezza >= 4 && std::fread(inizio, 1, 4, s) == 4 && inizio[0] == 0x37 &&
                             inizio[1] == 0x33 && inizio[2] == 0x35 && inizio[3] == 0x01;
     if (codificato) {
-        const long m = lunghezza - 4;
-        unsigned char* dati = new unsigned char[static_cast<size_t>(m) + 1];
-        const long letti = static_cast<long>(std::fread(dati, 1, static_cast<size_t>(m), s));
-        const int n = static_cast<int>(letti / 2);
+        const std::vector<unsigned char> dati = leggi_byte(s, static_cast<size_t>(lunghezza - 4));
+        const int n = static_cast<int>(dati.size() / 2);
         suono_buffer* b = new suono_buffer(percorso, n);
         float* c = b->campioni();
         unsigned char precedente = 0;
@@ -189,7 +197,6 @@ suono_buffer* decodifica_campione(const char* percorso, file& f)
             precedente = v;
             c[k] = static_cast<float>(static_cast<int8_t>(v)) / 128.0f;
         }
-        delete[] dati;
         return b;
     }
     int scostamento = 0;
@@ -198,23 +205,18 @@ suono_buffer* decodifica_campione(const char* percorso, file& f)
         const long disponibili = lunghezza - std::ftell(s);
         long byte = std::min<long>(static_cast<long>(dimensione) - 8 - scostamento, disponibili);
         const int n = byte >= 2 ? static_cast<int>(byte / 2) : 0;
+        const std::vector<unsigned char> dati = leggi_byte(s, static_cast<size_t>(n) * 2);
         suono_buffer* b = new suono_buffer(percorso, n);
-        unsigned char* dati = new unsigned char[static_cast<size_t>(n) * 2 + 1];
-        const size_t letti = std::fread(dati, 1, static_cast<size_t>(n) * 2, s);
         float* c = b->campioni();
-        for (size_t k = 0; k < letti / 2; ++k)
-            c[k] = static_cast<float>(leggi_be16(dati + 2 * k)) / 32768.0f;
-        delete[] dati;
+        for (size_t k = 0; k < dati.size() / 2; ++k)
+            c[k] = static_cast<float>(leggi_be16(dati.data() + 2 * k)) / 32768.0f;
         return b;
     }
-    const int n = static_cast<int>(lunghezza);
-    suono_buffer* b = new suono_buffer(percorso, n);
-    unsigned char* dati = new unsigned char[static_cast<size_t>(n) + 1];
-    const size_t letti = std::fread(dati, 1, static_cast<size_t>(n), s);
+    const std::vector<unsigned char> dati = leggi_byte(s, static_cast<size_t>(lunghezza));
+    suono_buffer* b = new suono_buffer(percorso, static_cast<int>(lunghezza));
     float* c = b->campioni();
-    for (size_t k = 0; k < letti; ++k)
+    for (size_t k = 0; k < dati.size(); ++k)
         c[k] = static_cast<float>(static_cast<int8_t>(dati[k])) / 128.0f;
-    delete[] dati;
     return b;
 }
 

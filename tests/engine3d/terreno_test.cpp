@@ -360,3 +360,21 @@ TEST_F(TerrenoGL, TilesOutsideTheViewAreCulled)
     EXPECT_NEAR(t.camera[1], 10.0f, 1e-4f);
     rilascia(materiale);
 }
+
+TEST_F(TerrenoGL, TheSkirtRingLeavesItsInnerSquareOpen)
+{
+    materiale3d* materiale = materiale3d::carica("demo_campagna");
+    terreno3d t("contorno", 64, 1.0f);
+    t.imposta_materiale(materiale);
+    mondo3d m;
+    guarda_in_basso(m, 0.0f, 10.0f, 0.0f);
+    pulisci();
+    // Inner half-size 4 at height 0, the outer edge 16 out and 3 down: seen from 10 m up the ring fills
+    // the view (half-width 10 at the ground) except the inner square, 4 / 10 of the half-width.
+    t.disegna_contorno(&m, PASSATA_OPACA, 4.0f, 3.0f);
+    EXPECT_TRUE(colore_vicino(64, 64, 255, 0, 255, 0));
+    EXPECT_TRUE(colore_vicino(64 + 20, 64 - 20, 255, 0, 255, 0));
+    EXPECT_FALSE(colore_vicino(64 + 40, 64, 255, 0, 255, 0));
+    EXPECT_FALSE(colore_vicino(5, 120, 255, 0, 255, 0));
+    rilascia(materiale);
+}

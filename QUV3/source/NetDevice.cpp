@@ -363,23 +363,34 @@ int apri_http(const char* host, int porta, const char* testo_errore, socket_kpn*
 
 bool invia_tutto(socket_kpn* s, const char* dati, int n) { return kpn_invia_tutto(s, dati, n) == n; }
 
+void chiudi_http() {
+    kpn_chiudi_socket(connessione_http);
+    connessione_http = nullptr;
+}
+
+// Connects and sends the request that snprintf wrote into buffer_http (n its result). A request that did
+// not fit is refused before connecting; a failure is logged and leaves no connection open.
+int invia_richiesta(const char* host, int porta, int n, const char* testo_socket, const char* testo_invio) {
+    if (n < 0 || n >= dimensione_http) {
+        registra(testo_invio, n);
+        return -1;
+    }
+    const int r = apri_http(host, porta, testo_socket, &connessione_http);
+    if (r != 0) return r;
+    if (!invia_tutto(connessione_http, buffer_http, n)) {
+        registra(testo_invio);
+        chiudi_http();
+        return -1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int net_device::invia_get(const char* host, const char* percorso, int porta) {
     if (connessione_http) return -1;
     const int n = std::snprintf(buffer_http, sizeof buffer_http, "GET %s HTTP/1.0\r\nHost: %s\r\n\r\n", percorso, host);
-    if (n < 0 || n >= dimensione_http) {
-        registra("invio dati GetHTTP fallito", n);
-        return -1;
-    }
-    const int r = apri_http(host, porta, "socket per GetHTTP fallito", &connessione_http);
-    if (r != 0) return r;
-    if (!invia_tutto(connessione_http, buffer_http, n)) {
-        registra("invio dati GetHTTP fallito");
-        http_chiudi();
-        return -1;
-    }
-    return 0;
+    return invia_richiesta(host, porta, n, "socket per GetHTTP fallito", "invio dati GetHTTP fallito");
 }
 
 int net_device::invia_post(const char* host, const char* percorso, const char* corpo, int porta) {
@@ -390,20 +401,11 @@ int net_device::invia_post(const char* host, const char* percorso, const char* c
                                 "POST %s HTTP/1.0\r\nHost: %s\r\nContent-Type: application/x-www-form-urlencoded\r\n"
                                 "Content-Length: %d\r\n\r\n",
                                 percorso, host, lunghezza_corpo);
-    if (n < 0 || n >= dimensione_http) {
-        registra("invio dati PostHTTP fallito", n);
-        return -1;
-    }
-    const int r = apri_http(host, porta, "socket per PostHTTP fallito", &connessione_http);
+    const int r = invia_richiesta(host, porta, n, "socket per PostHTTP fallito", "invio dati PostHTTP fallito");
     if (r != 0) return r;
-    if (!invia_tutto(connessione_http, buffer_http, n)) {
-        registra("invio dati PostHTTP fallito");
-        http_chiudi();
-        return -1;
-    }
     if (!invia_tutto(connessione_http, corpo, lunghezza_corpo)) {
         registra("invio messaggio PostHTTP fallito");
-        http_chiudi();
+        chiudi_http();
         return -1;
     }
     return 0;
@@ -466,9 +468,6 @@ int net_device::http_ricevi(void* dati, int n) {
     return kpn_ricevi_blocco(connessione_http, dati, n);
 }
 
-void net_device::http_chiudi() {
-    kpn_chiudi_socket(connessione_http);
-    connessione_http = nullptr;
-}
+void net_device::http_chiudi() { chiudi_http(); }
 
 bool net_device::http_aperta() const { return connessione_http != nullptr; }

@@ -10,13 +10,6 @@
 #include <memory>
 #include <unistd.h>
 
-
-namespace {
-
-constexpr int bit_stereo = 0x100;  // quad-buffer stereo in flag_video
-
-}  // namespace
-
 bool cartella_programma(const char* percorso, char* cartella, int dimensione)
 {
     if (!percorso || dimensione <= 0)
@@ -166,7 +159,7 @@ bool crea_schermo(piattaforma& p)
     o.bit_colore = 16;
     o.bit_profondita = 16;
     o.campioni_multisample = 0;
-    o.flag_video &= ~bit_stereo;
+    o.flag_video &= ~flag_video_stereo;
     if (p.crea_finestra())
         return true;
     LOG_QUV(1, " Creazione schermo fallita!", 0);

@@ -43,7 +43,6 @@ gl_context contesto_gl;
 
 namespace {
 
-constexpr int bit_stereo = 0x100;  // quad-buffer stereo in flag_video
 constexpr const char* titolo_finestra = "QUV3 Engine (unbranded)";
 
 SDL_Window* finestra_gl = nullptr;
@@ -53,7 +52,7 @@ int32_t altezza_drawable = 0;
 int32_t pulizia_stereo = 0;  // a stereo clear is pending
 contatore_frame frame;
 
-bool stereo_attivo() { return (opzioni_correnti.flag_video & bit_stereo) != 0; }
+bool stereo_attivo() { return (opzioni_correnti.flag_video & flag_video_stereo) != 0; }
 
 }  // namespace
 

@@ -18,6 +18,17 @@ constexpr double campioni_al_minuto = 2646000.0;
 
 uint32_t semi_generatori = 0x6C078965u;
 
+// Bytes from the stream's position to the end of the file.
+long byte_rimasti(std::FILE* s)
+{
+    const long qui = std::ftell(s);
+    if (qui < 0 || std::fseek(s, 0, SEEK_END) != 0)
+        return 0;
+    const long fine = std::ftell(s);
+    std::fseek(s, qui, SEEK_SET);
+    return fine - qui;
+}
+
 }  // namespace
 
 generatore_rumore_motore::generatore_rumore_motore()
@@ -96,7 +107,9 @@ void generatore_rumore_motore::carica_database(const char* percorso)
         double semicicli = 0.0;
         std::fscanf(s, " CNFG");
         std::fscanf(s, " CONFIG: GENRUMOREMOTORE VERSIONE: 1.0");
-        if (std::fscanf(s, " NUMCICLI: %d", &n) != 1 || n < 0) {
+        // Every cycle record takes more than one byte: a larger count is not what the file holds, and
+        // must not size the table.
+        if (std::fscanf(s, " NUMCICLI: %d", &n) != 1 || n < 0 || n > byte_rimasti(s)) {
             LOG_QUV(2, "Errore File Config!", n);
             throw errore_caricamento;
         }

@@ -194,6 +194,7 @@ TEST(Rombex, BadDatabasesFailWithAnEmptyTable)
         {"another version", "CNFG\n\nCONFIG: GENRUMOREMOTORE\nVERSIONE: 2.0\n\nNUMCICLI: 1\nGIRIPERCICLO: 2\nNUMSEMICICLI: 8\n0 100 0\n", true},
         {"short cycle list", testa + "NUMCICLI: 3\nGIRIPERCICLO: 2\nNUMSEMICICLI: 8\n0 100 0\n100 100 0\n", true},
         {"negative count", testa + "NUMCICLI: -4\nGIRIPERCICLO: 2\nNUMSEMICICLI: 8\n", true},
+        {"count beyond the file", testa + "NUMCICLI: 2000000000\nGIRIPERCICLO: 2\nNUMSEMICICLI: 8\n0 100 0\n", true},
         {"zero length", testa + "NUMCICLI: 1\nGIRIPERCICLO: 2\nNUMSEMICICLI: 8\n0 0 0\n", true},
         {"negative start", testa + "NUMCICLI: 1\nGIRIPERCICLO: 2\nNUMSEMICICLI: 8\n-1 100 0\n", true},
         {"past the recording", testa + "NUMCICLI: 1\nGIRIPERCICLO: 2\nNUMSEMICICLI: 8\n" + std::to_string(n - 50) + " 100 0\n", true},

@@ -135,6 +135,13 @@ std::string voce(const std::string& messaggio, const std::string& valore = "[0-9
     return messaggio + " " + valore + " {10}- Time:[0-9]+ {8}- File:[^ ]+ - Linea [0-9]+ - Rete 0\n";
 }
 
+// Whether the log holds the fall-back to the minimal mode and, after it, the entry of messaggio.
+bool ricaduta_poi(const std::string& log, const std::string& messaggio)
+{
+    return std::regex_search(log, std::regex(voce(" Schermo richiesto fallito - provo minima risoluzione", "16") +
+                                             "(.|\n)*" + voce(messaggio)));
+}
+
 }  // namespace
 
 TEST_F(Programma, RunsItsWindowAndEndsCleanlyOnSigterm)
@@ -174,9 +181,7 @@ TEST_F(Programma, WithoutOpenGlBothWindowAttemptsFail)
     avvia({{"SDL_VIDEODRIVER", "dummy"}});
     EXPECT_EQ(attendi_fine(), esito_schermo_fallito);
     std::string l = log();
-    EXPECT_TRUE(std::regex_search(l, std::regex(voce(" Schermo richiesto fallito - provo minima risoluzione", "16") +
-                                                "(.|\n)*" + voce(" Creazione schermo fallita!"))))
-        << l;
+    EXPECT_TRUE(ricaduta_poi(l, " Creazione schermo fallita!")) << l;
     EXPECT_TRUE(contiene(l, "Dist NetDevice"));
     EXPECT_FALSE(contiene(l, "fermato!"));
     EXPECT_TRUE(contiene(uscita(), "no window")) << uscita();
@@ -194,9 +199,7 @@ TEST_F(Programma, StereoTheDriverCannotGiveFallsBackToTheMinimalMode)
     kill(pid, SIGTERM);
     EXPECT_EQ(attendi_fine(), esito_normale);
     std::string l = log();
-    EXPECT_TRUE(std::regex_search(l, std::regex(voce(" Schermo richiesto fallito - provo minima risoluzione", "16") +
-                                                "(.|\n)*" + voce(" Init OpenGL"))))
-        << l;
+    EXPECT_TRUE(ricaduta_poi(l, " Init OpenGL")) << l;
     EXPECT_FALSE(contiene(l, "Creazione schermo fallita"));
 }
 

@@ -76,23 +76,21 @@ char* formatta_tempo(char* buffer, int32_t tempo_ms, int segno, int cifre_ore, i
             buffer[--p] = static_cast<char>('0' + frazione % 10);
         buffer[--p] = '.';
     }
+    // Minutes or hours with the colon after them (modulo the two-digit range), or blanks while the whole
+    // time is below one unit of them.
+    auto campo_iniziale = [&](int64_t totale, int64_t modulo, int cifre) {
+        if (cifre == 0)
+            return;
+        if (totale < 1) {
+            p -= 1 + cifre;
+            return;
+        }
+        buffer[--p] = ':';
+        campo(cifre == 1 ? totale % 10 : totale % modulo, totale, cifre);
+    };
     campo(secondi % 60, secondi, 2);
-    if (cifre_minuti > 0) {
-        if (minuti >= 1) {
-            buffer[--p] = ':';
-            campo(cifre_minuti == 1 ? minuti % 10 : minuti % 60, minuti, cifre_minuti);
-        } else {
-            p -= 1 + cifre_minuti;
-        }
-    }
-    if (cifre_ore > 0) {
-        if (ore >= 1) {
-            buffer[--p] = ':';
-            campo(cifre_ore == 1 ? ore % 10 : ore % 100, ore, cifre_ore);
-        } else {
-            p -= 1 + cifre_ore;
-        }
-    }
+    campo_iniziale(minuti, 60, cifre_minuti);
+    campo_iniziale(ore, 100, cifre_ore);
     if (segno)
         buffer[primo - 1] = negativo ? '-' : '+';
     return buffer;

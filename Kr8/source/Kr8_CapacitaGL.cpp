@@ -237,10 +237,12 @@ void invia_livello_texture(unsigned int texture, int larghezza, int altezza, int
         parametri(GL_LINEAR, GL_LINEAR, GL_REPEAT);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_R_TO_TEXTURE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        glTexParameteri(GL_TEXTURE_2D, GL_DEPTH_TEXTURE_MODE, GL_ALPHA);
         GLint interno = formato == 2 ? GL_DEPTH_COMPONENT16 : formato == 3 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT32F;
         GLenum tipo = (formato == 2 || formato == 3) ? GL_UNSIGNED_BYTE : GL_FLOAT;
         glTexImage2D(GL_TEXTURE_2D, 0, interno, larghezza, altezza, 0, GL_DEPTH_COMPONENT, tipo, pixel);
+        // After the image, and in every channel: programs read the comparison from alpha, which Mesa gives
+        // neither for GL_ALPHA nor for a mode set before the image.
+        glTexParameteri(GL_TEXTURE_2D, GL_DEPTH_TEXTURE_MODE, GL_INTENSITY);
     } else if (flag & TEXTURE_STENCIL) {
         parametri(GL_NEAREST, GL_NEAREST, GL_CLAMP);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_NONE);

@@ -307,8 +307,10 @@ int texture2d::copia_da_schermo(int x, int y, int w, int h)
         } else {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_R_TO_TEXTURE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-            glTexParameteri(GL_TEXTURE_2D, GL_DEPTH_TEXTURE_MODE, GL_ALPHA);
             glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, x, y, w, h, 0);
+            // After the image, and in every channel: programs read the comparison from alpha, which Mesa
+            // gives neither for GL_ALPHA nor for a mode set before the image.
+            glTexParameteri(GL_TEXTURE_2D, GL_DEPTH_TEXTURE_MODE, GL_INTENSITY);
         }
     }
     glBindTexture(GL_TEXTURE_2D, 0);

@@ -121,7 +121,8 @@ void texture_interna3d::alloca_superficie(int larghezza_richiesta, int altezza_r
         glTexImage2D(bersaglio, 0, interno, w, h, 0, GL_DEPTH_COMPONENT, tipo, nullptr);
         glTexParameteri(bersaglio, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_R_TO_TEXTURE);
         glTexParameteri(bersaglio, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        glTexParameteri(bersaglio, GL_DEPTH_TEXTURE_MODE, GL_ALPHA);
+        // In every channel: programs read the comparison from alpha, which Mesa does not give for GL_ALPHA.
+        glTexParameteri(bersaglio, GL_DEPTH_TEXTURE_MODE, GL_INTENSITY);
         bersaglio_profondita = true;
     } else if (!stencil) {
         glTexParameteri(bersaglio, GL_TEXTURE_MIN_FILTER, GL_LINEAR);

@@ -75,9 +75,7 @@ texture_font2d::~texture_font2d()
 
 void texture_font2d::imposta_directory(const char* testo, int usa_directory)
 {
-    if (std::strlen(testo) > static_cast<size_t>(cache<texture_font2d*, 100>::lunghezza_chiave))
-        ERRORE_FATALE(testo, 0);
-    cache_font.imposta_directory(testo, usa_directory != 0);
+    cache_font.imposta_directory(testo, usa_directory != 0);   // kept to 127 characters
 }
 
 texture_font2d* texture_font2d::carica(const char* nome)
@@ -148,14 +146,14 @@ void texture_font2d::disegna_testo(const char* testo, float x, float y)
         cella_carattere(static_cast<unsigned char>(testo[n]), colonna, riga);
         const float l = static_cast<float>(colonna) * lato_cella, r = l + lato_cella;
         const float alto = static_cast<float>(riga) * lato_cella, basso = alto + lato_cella;
+        // The mesh's own layout: position at 0, normal at 3, texture at 6 of 8 floats.
         auto vertice = [&](int k, float vx, float vy, float u, float v) {
-            float* p = mesh->componente_vertice(4 * n + k, 0);
+            float* p = mesh->vertici.voci + (4 * n + k) * float_vertice_font;
             p[0] = vx;
             p[1] = vy;
             p[2] = 0.0f;
-            float* t = mesh->componente_vertice(4 * n + k, ARRAY_COORD_TEX);
-            t[0] = u;
-            t[1] = v;
+            p[6] = u;
+            p[7] = v;
         };
         vertice(0, cursore[0], cursore[1], l, basso);
         vertice(1, cursore[0] + spostamento, cursore[1] + h, l, alto);

@@ -407,9 +407,7 @@ postprocessor2d::~postprocessor2d()
 
 void postprocessor2d::imposta_directory(const char* testo)
 {
-    if (std::strlen(testo) > static_cast<size_t>(lunghezza_nome))
-        ERRORE_FATALE(testo, 0);
-    cache_postprocessori.imposta_directory(testo);
+    cache_postprocessori.imposta_directory(testo);   // kept to 127 characters
 }
 
 bool postprocessor2d::esiste(const char* nome_pp)

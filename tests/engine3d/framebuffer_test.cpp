@@ -489,6 +489,10 @@ TEST_F(Postprocessing, BadPipelinesFailWithTheirNameAndAreNotKept)
         {"mancante", testata + primo + testo_passata(1, {"BUF0 LINEARE 4"}, "", "0 0 0 0", "pp_inesistente"),
          "pp_inesistente"},
         {"tronca", testata + primo + "PASSATA: 1 INGRESSI: 1\nBUFFER: BUF0", "tronca"},
+        // Wider than any rectangle texture: the first pass texture cannot be allocated.
+        {"enorme", testata_kr8f("100000", "1X", "0", "0", "", 2) + primo +
+                       testo_passata(1, {"BUF0 LINEARE 4"}, "", "0 0 0 0", "pp_invert"),
+         "texture rect"},
         // Without depth storage a pass without output leaves the frame buffer with no attachment.
         {"incompleta", testata_kr8f("1X", "1X", "0", "0", "", 3) + primo +
                            testo_passata(1, {"BUF0 LINEARE 4"}, "", "0 0 0 0", "pp_invert") +

@@ -103,6 +103,28 @@ TEST(Terreno, BilinearHeightsAgainstHandValues)
     rilascia(t);
 }
 
+TEST(Terreno, QueriesAreContinuousAcrossTileAndPeriodEdges)
+{
+    // Tiles of 64 cells of 0.5 m on a grid of 128: tile edges at x = 32 m, periods every 64 m.
+    terreno3d t("bordi", 128, 0.5f);
+    for (int j = 0; j < 128; ++j)
+        for (int i = 0; i < 128; ++i)
+            t.imposta_altezza(i, j, static_cast<float>((i * 37 + j * 11) % 23) * 0.25f);
+    for (float bordo : {32.0f, 64.0f, -64.0f, 640.0f}) {
+        const int i = static_cast<int>(std::floor(bordo / 0.5f));
+        EXPECT_FLOAT_EQ(t.altezza_interpolata(bordo, 10.0f), t.ottieni_altezza(i, 20)) << bordo;
+        const float prima = t.altezza_interpolata(bordo - 0.001f, 10.0f);
+        const float dopo = t.altezza_interpolata(bordo + 0.001f, 10.0f);
+        EXPECT_NEAR(prima, t.ottieni_altezza(i, 20), 0.03f) << bordo;
+        EXPECT_NEAR(dopo, t.ottieni_altezza(i, 20), 0.03f) << bordo;
+    }
+    // A quarter into the cell after the tile edge at x = 32 m, z = 10.25 m.
+    const float h00 = t.ottieni_altezza(64, 20), h10 = t.ottieni_altezza(65, 20);
+    const float h01 = t.ottieni_altezza(64, 21), h11 = t.ottieni_altezza(65, 21);
+    const float attesa = 0.75f * 0.5f * h00 + 0.25f * 0.5f * h10 + 0.75f * 0.5f * h01 + 0.25f * 0.5f * h11;
+    EXPECT_NEAR(t.altezza_interpolata(32.125f, 10.25f), attesa, 1e-5f);
+}
+
 TEST(Terreno, NaNAndHugeCoordinatesReadIndexZero)
 {
     terreno3d* t = rampa();

@@ -330,3 +330,31 @@ TEST_F(ComposizioneGL, ExportsWavefrontText)
     EXPECT_NE(testo.find("vt 0.000000 -1.000000"), std::string::npos);
     rilascia(c);
 }
+
+TEST_F(ComposizioneGL, DemoGeometryFilesAndTheOlderDemoModelLoad)
+{
+    geometria3d::imposta_directory((cartella_run() + "oggetti/").c_str());
+    struct caso {
+        const char* nome;
+        int insiemi, flag, vertici;
+    } casi[] = {{"demo_quadrato", 3, 1, 4}, {"demo_ausiliario", 4, 1, 3}, {"demo_vecchia", 3, 0, 3}};
+    for (const caso& c : casi) {
+        geometria3d* g = geometria3d::carica(c.nome);
+        EXPECT_EQ(g->insiemi, c.insiemi) << c.nome;
+        EXPECT_EQ(g->FLAG, c.flag) << c.nome;
+        EXPECT_EQ(g->numero_vertici, c.vertici) << c.nome;
+        if (c.flag == 0)
+            EXPECT_FLOAT_EQ(g->valore(0, 1)[1], 1.0f);   // the surplus normal line
+        rilascia(g);
+    }
+    composizione3d* c = composizione3d::carica("demo_antico", 0, 0, 0, 0);
+    EXPECT_STREQ(primitiva(c, 0, 0)->tipo, "QUAD");
+    EXPECT_STREQ(primitiva(c, 1, 0)->tipo, "MESH");
+    EXPECT_EQ(primitiva(c, 1, 0)->numero, 6);
+    c->deindicizza();
+    EXPECT_EQ(c->geometria()->FLAG, 1);
+    mondo3d mondo;
+    mondo.carica_identita();
+    c->disegna(&mondo, PASSATA_OPACA, -1.0f);
+    rilascia(c);
+}

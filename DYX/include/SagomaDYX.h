@@ -68,6 +68,12 @@ public:
 
 private:
     int contatto_muri(terreno_dy* terreno, const float p[3], contatto_dy& c);
+    // Distance of the four ground samples from the centre: min(W, sqrt(0.02 R)), 0.001 when not
+    // positive; kept for the radius and half-width it was worked out from.
+    float passo_pendenza(float R, float W);
+    float raggio_passo_ = -1.0f;
+    float semilarghezza_passo_ = -1.0f;
+    float passo_ = 0.001f;
 };
 
 constexpr int MAX_VERTICI_SAGOMA = 16;

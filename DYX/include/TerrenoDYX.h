@@ -114,6 +114,10 @@ public:
     // Ground height at p, with the unit normal when asked. With a hint the triangle is looked up
     // through it.
     float calcola_altezza(const float p[3], float* normale = nullptr, triangolo_terreno_dy** suggerimento = nullptr);
+    // Ground height at p on the triangle t that trova_triangolo gave for p (null: off the
+    // triangles), and the unit normal there; calcola_altezza is the two after one lookup.
+    float altezza_su(const triangolo_terreno_dy* t, const float p[3]) const;
+    void normale_su(const triangolo_terreno_dy* t, const float p[3], float normale[3]) const;
     // The contact plane a X + b Y + c Z + d under p; returns d.
     float calcola_piano_contatto(const float p[3], float piano[4], triangolo_terreno_dy** suggerimento = nullptr);
     // The surface record under p.

@@ -15,6 +15,10 @@ constexpr int MAX_REGIONI_MURI = 10;
 
 float lunghezza(const float v[3]) { return std::sqrt(prodotto_scalare(v, v)); }
 
+// std::fmin and std::fmax inlined, with the same result for every pair (a NaN gives the other value).
+inline float minimo_f(float a, float b) { return (a < b || b != b) ? a : b; }
+inline float massimo_f(float a, float b) { return (a > b || b != b) ? a : b; }
+
 // World point into the frame's own coordinates.
 void punto_in_proprio(const cinematica_dy* c, const float w[3], float out[3])
 {
@@ -113,6 +117,17 @@ void sagoma_ruota_sfera::imposta(float, float a1, float, float b1, float, float 
     bombatura = c1;
 }
 
+float sagoma_ruota_sfera::passo_pendenza(float R, float W)
+{
+    if (!(R == raggio_passo_ && W == semilarghezza_passo_)) {
+        float d = std::fmin(W, std::sqrt(0.02f * R));
+        passo_ = d > 0.0f ? d : 0.001f;
+        raggio_passo_ = R;
+        semilarghezza_passo_ = W;
+    }
+    return passo_;
+}
+
 int sagoma_ruota_sfera::contatto_terreno(terreno_dy* terreno, contatto_dy* contatti, int capacita, int senza_muri)
 {
     if (!terreno || !cinematica || capacita < 1)
@@ -123,9 +138,7 @@ int sagoma_ruota_sfera::contatto_terreno(terreno_dy* terreno, contatto_dy* conta
     copia_superficie(c0, terreno->superficie_in_punto(P, &suggerimento), superficie);
 
     // Ground slope from four heights around the centre.
-    float d = std::fmin(W, std::sqrt(0.02f * R));
-    if (!(d > 0.0f))
-        d = 0.001f;
+    const float d = passo_pendenza(R, W);
     float q[3] = {P[0] - d, P[1], P[2]};
     float h_xm = terreno->calcola_altezza(q, nullptr, &suggerimento);
     q[0] = P[0] + d;
@@ -325,8 +338,8 @@ void sagoma_convessa::aggiorna_mondo()
     y_massima = -1e30f;
     for (int k = 0; k < num_vertici; k++) {
         trasforma_punto(vertici[k], m, vertici_mondo[k]);
-        y_minima = std::fmin(y_minima, vertici_mondo[k][1]);
-        y_massima = std::fmax(y_massima, vertici_mondo[k][1]);
+        y_minima = minimo_f(y_minima, vertici_mondo[k][1]);
+        y_massima = massimo_f(y_massima, vertici_mondo[k][1]);
     }
     for (int f = 0; f < num_facce; f++) {
         ruota_in_genitore(normali[f], m, normali_mondo[f]);
@@ -343,12 +356,16 @@ int sagoma_convessa::contatto_terreno(terreno_dy* terreno, contatto_dy* contatti
     const auto& m = cinematica->matrice_mondo;
     int n = 0;
     for (int k = 0; k < num_vertici && n < capacita; k++) {
-        float normale[3];
-        float g = terreno->calcola_altezza(vertici_mondo[k], normale, &suggerimenti[k]) - vertici_mondo[k][1];
+        // One lookup gives the height, and for a vertex below the ground its normal and surface.
+        const float* v = vertici_mondo[k];
+        const triangolo_terreno_dy* t = terreno->trova_triangolo(v[0], v[1], v[2], &suggerimenti[k]);
+        float g = terreno->altezza_su(t, v) - v[1];
         if (g <= 0.0f)
             continue;
+        float normale[3];
+        terreno->normale_su(t, v, normale);
         contatto_dy& c = contatti[n++];
-        copia_superficie(c, terreno->superficie_in_punto(vertici_mondo[k], &suggerimenti[k]), superficie);
+        copia_superficie(c, t ? t->superficie : terreno->superficie_default, superficie);
         c.profondita = g;
         memcpy(c.punto, vertici[k], sizeof c.punto);
         ruota_in_proprio(normale, m, c.normale);

@@ -497,7 +497,7 @@ int terreno_dy::regioni_in_rettangolo(regione_terreno_dy** out, int capacita, fl
 
 int terreno_dy::regioni_di_punti(const float* punti, int numero, regione_terreno_dy** out, int capacita)
 {
-    if (numero <= 0)
+    if (numero <= 0 || !regioni)
         return 0;
     float ax = punti[0], bx = punti[0], az = punti[2], bz = punti[2];
     for (int k = 1; k < numero; k++) {
@@ -550,49 +550,60 @@ float altezza_cella(const cella_griglia& c)
 
 }  // namespace
 
-float terreno_dy::calcola_altezza(const float p[3], float* normale, triangolo_terreno_dy** suggerimento)
+float terreno_dy::altezza_su(const triangolo_terreno_dy* t, const float p[3]) const
 {
-    triangolo_terreno_dy* t = trova_triangolo(p[0], p[1], p[2], suggerimento);
     if (t) {
         const float A = t->ampiezza_rilievo, f = t->frequenza_rilievo;
         float h = t->altezza_patch(p[0], p[2]);
         if (A != 0.0f)
             h += A * (rumore_rilievo(0, p[0] * f) + rumore_rilievo(1, p[2] * f) - 1.0f);
-        if (normale) {
-            float sx, sz;
-            t->pendenza_patch(p[0], p[2], sx, sz);
-            if (A != 0.0f) {
-                const float* t0 = rilievo().riga[0];
-                const float* t1 = rilievo().riga[1];
-                int i = indice_tabella(p[0] * f), j = indice_tabella(p[2] * f);
-                sx += A * f * (t0[(i + 1) & (DIM_TABELLA_RILIEVO - 1)] - t0[i]);
-                sz += A * f * (t1[(j + 1) & (DIM_TABELLA_RILIEVO - 1)] - t1[j]);
-            }
-            float l = std::sqrt(sx * sx + 1.0f + sz * sz);
-            normale[0] = -sx / l;
-            normale[1] = 1.0f / l;
-            normale[2] = -sz / l;
-        }
         return h;
+    }
+    if (griglia)
+        return altezza_cella(leggi_cella(griglia, dim_griglia, dim_cella, p[0], p[2]));
+    return altezza_minima;
+}
+
+void terreno_dy::normale_su(const triangolo_terreno_dy* t, const float p[3], float normale[3]) const
+{
+    if (t) {
+        const float A = t->ampiezza_rilievo, f = t->frequenza_rilievo;
+        float sx, sz;
+        t->pendenza_patch(p[0], p[2], sx, sz);
+        if (A != 0.0f) {
+            const float* t0 = rilievo().riga[0];
+            const float* t1 = rilievo().riga[1];
+            int i = indice_tabella(p[0] * f), j = indice_tabella(p[2] * f);
+            sx += A * f * (t0[(i + 1) & (DIM_TABELLA_RILIEVO - 1)] - t0[i]);
+            sz += A * f * (t1[(j + 1) & (DIM_TABELLA_RILIEVO - 1)] - t1[j]);
+        }
+        float l = std::sqrt(sx * sx + 1.0f + sz * sz);
+        normale[0] = -sx / l;
+        normale[1] = 1.0f / l;
+        normale[2] = -sz / l;
+        return;
     }
     if (griglia) {
         cella_griglia c = leggi_cella(griglia, dim_griglia, dim_cella, p[0], p[2]);
-        if (normale) {
-            float tt = ((c.h00 - c.h10) * (1 - c.b) + (c.h01 - c.h11) * c.b) / dim_cella;
-            float w = ((c.h00 - c.h01) * (1 - c.a) + (c.h10 - c.h11) * c.a) / dim_cella;
-            float l = std::sqrt(tt * tt + 1.0f + w * w);
-            normale[0] = tt / l;
-            normale[1] = 1.0f / l;
-            normale[2] = w / l;
-        }
-        return altezza_cella(c);
+        float tt = ((c.h00 - c.h10) * (1 - c.b) + (c.h01 - c.h11) * c.b) / dim_cella;
+        float w = ((c.h00 - c.h01) * (1 - c.a) + (c.h10 - c.h11) * c.a) / dim_cella;
+        float l = std::sqrt(tt * tt + 1.0f + w * w);
+        normale[0] = tt / l;
+        normale[1] = 1.0f / l;
+        normale[2] = w / l;
+        return;
     }
-    if (normale) {
-        normale[0] = 0.0f;
-        normale[1] = 1.0f;
-        normale[2] = 0.0f;
-    }
-    return altezza_minima;
+    normale[0] = 0.0f;
+    normale[1] = 1.0f;
+    normale[2] = 0.0f;
+}
+
+float terreno_dy::calcola_altezza(const float p[3], float* normale, triangolo_terreno_dy** suggerimento)
+{
+    triangolo_terreno_dy* t = trova_triangolo(p[0], p[1], p[2], suggerimento);
+    if (normale)
+        normale_su(t, p, normale);
+    return altezza_su(t, p);
 }
 
 float terreno_dy::calcola_piano_contatto(const float p[3], float piano[4], triangolo_terreno_dy** suggerimento)

@@ -6,6 +6,7 @@
 // is reduced by the spin, so every contact, torque and replay formula below agrees with that sign.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "ComponenteDYX.h"
@@ -265,6 +266,10 @@ public:
 
 private:
     int32_t mescole_caricate;
+    // The unit steering turn of the hub orientation, for the half angle and kingpin it was worked
+    // out from (NaN until the first step).
+    float sterzo_q1_[2] = {NAN, NAN};
+    float rotazione_sterzo_[4] = {1.0f, 0.0f, 0.0f, 0.0f};
 
     void carica(file& f);
     bool guida_ia() const { return dati_guida_ia != nullptr; }

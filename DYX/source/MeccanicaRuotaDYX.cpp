@@ -152,13 +152,18 @@ float fattore_aderenza_aero(float a, float b, float c, float k)
 void mescola_dy::interpola_pressione(float g)
 {
     // The twelve two-number lines, in file order; every step runs this for the hot pressure.
-    static parametro_pressione_dy mescola_dy::*const dipendenti[] = {
-        &mescola_dy::peso_ottimale, &mescola_dy::fatt_forma,      &mescola_dy::press_impronta,
-        &mescola_dy::fatt_intaglio, &mescola_dy::fatt_drenaggio,  &mescola_dy::ky,
-        &mescola_dy::radd_smorzamento, &mescola_dy::kz_carcassa,  &mescola_dy::kz_battistrada,
-        &mescola_dy::kx_carcassa,   &mescola_dy::kx_battistrada,  &mescola_dy::campanatura_lat};
-    for (parametro_pressione_dy mescola_dy::*p : dipendenti)
-        (this->*p).interpola(g);
+    peso_ottimale.interpola(g);
+    fatt_forma.interpola(g);
+    press_impronta.interpola(g);
+    fatt_intaglio.interpola(g);
+    fatt_drenaggio.interpola(g);
+    ky.interpola(g);
+    radd_smorzamento.interpola(g);
+    kz_carcassa.interpola(g);
+    kz_battistrada.interpola(g);
+    kx_carcassa.interpola(g);
+    kx_battistrada.interpola(g);
+    campanatura_lat.interpola(g);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -941,7 +946,7 @@ void ruota_ttm_dy::calcola_dinamica(float forza_out[3], float coppia_out[3])
 
 namespace {
 // q = a b (Hamilton product, w first).
-void prodotto_quaternioni(const float a[4], const float b[4], float q[4])
+inline void prodotto_quaternioni(const float a[4], const float b[4], float q[4])
 {
     q[0] = a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3];
     q[1] = a[0] * b[1] + a[1] * b[0] + a[2] * b[3] - a[3] * b[2];
@@ -1067,17 +1072,28 @@ void ruota_ttm_dy::aggiorna(int tempo)
     float Q[4];
     bool valido;
     {
+        // The steering turn changes only with the steering angle, the toe and the kingpin: it is
+        // worked out again only when one of them moves.
         float B = 0.5f * (angolo_sterzata + convergenza);
-        float Cx = -inclinazione_perno * B;
-        float q1[4] = {1.0f - 0.35f * (Cx * Cx + B * B), Cx, B, 0.0f};
-        float l1 = lunghezza4(q1);
-        if (l1 < 1e-36f) {
-            q1[0] = 1.0f;
-            q1[1] = q1[2] = q1[3] = 0.0f;
-        } else {
-            for (float& x : q1)
-                x /= l1;
+        if (!(B == sterzo_q1_[0] && inclinazione_perno == sterzo_q1_[1])) {
+            sterzo_q1_[0] = B;
+            sterzo_q1_[1] = inclinazione_perno;
+            float* q1 = rotazione_sterzo_;
+            float Cx = -inclinazione_perno * B;
+            q1[0] = 1.0f - 0.35f * (Cx * Cx + B * B);
+            q1[1] = Cx;
+            q1[2] = B;
+            q1[3] = 0.0f;
+            float l1 = lunghezza4(q1);
+            if (l1 < 1e-36f) {
+                q1[0] = 1.0f;
+                q1[1] = q1[2] = q1[3] = 0.0f;
+            } else {
+                for (int i = 0; i < 4; i++)
+                    q1[i] /= l1;
+            }
         }
+        const float* q1 = rotazione_sterzo_;
         float ca = 0.5f * incidenza;
         float q2[4] = {1.0f - 0.5f * (ca * ca + gg), ca, 0.0f, g};
         prodotto_quaternioni(q2, q1, Q);

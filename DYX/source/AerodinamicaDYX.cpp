@@ -528,10 +528,10 @@ void mappa_aero_dy::aggiorna_terreno(terreno_dy* terreno, const ambiente_dy&, co
             coordinate[i] = p[1];
             continue;
         }
-        terreno->trova_triangolo(p[0], p[1], p[2], &suggerimenti[i]);
-        float n[3] = {0.0f, 1.0f, 0.0f};
-        float g = terreno->calcola_altezza(p, n, &suggerimenti[i]);
-        coordinate[i] = (p[1] - g) * n[1];
+        const triangolo_terreno_dy* t = terreno->trova_triangolo(p[0], p[1], p[2], &suggerimenti[i]);
+        float n[3];
+        terreno->normale_su(t, p, n);
+        coordinate[i] = (p[1] - terreno->altezza_su(t, p)) * n[1];
     }
 }
 

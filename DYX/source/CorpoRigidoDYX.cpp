@@ -234,11 +234,11 @@ void corpo_rigido_dy::calcola_contatto_terreno(terreno_dy* terreno, int)
 {
     const bool solo_ruote = (flag & CORPO_SOLO_RUOTE) != 0;
     for (int i = componenti_collidibili.numero - 1; i >= 0; i--) {
-        componente_dy* c = componenti_collidibili.elemento(i);
+        componente_dy* c = componenti_collidibili.voci[i];
         if (c->distrutto() || c->sagome.numero == 0)
             continue;
         for (int s = 0; s < c->sagome.numero; s++) {
-            sagoma_dy* sagoma_c = c->sagome.elemento(s);
+            sagoma_dy* sagoma_c = c->sagome.voci[s];
             if (solo_ruote && sagoma_c->tipo != SAGOMA_RUOTA)
                 continue;
             int n = sagoma_c->contatto_terreno(terreno, contatti_a_, MAX_CONTATTI_DY, solo_ruote ? 1 : 0);
@@ -374,7 +374,7 @@ void corpo_rigido_dy::controlla_collisione(corpo_rigido_dy* altro, int)
 void corpo_rigido_dy::calcola_forze(terreno_dy* terreno, const ambiente_dy& ambiente, int)
 {
     for (int i = componenti_dinamici.numero - 1; i >= 0; i--) {
-        componente_dy* c = componenti_dinamici.elemento(i);
+        componente_dy* c = componenti_dinamici.voci[i];
         c->calcola_forze(terreno, ambiente, c->forza, c->coppia);
     }
 }
@@ -405,7 +405,7 @@ void corpo_rigido_dy::integra(int tempo)
     } else {
         // Component forces into body axes, with their moments about the body origin.
         for (int i = componenti_dinamici.numero - 1; i >= 0; i--) {
-            componente_dy* c = componenti_dinamici.elemento(i);
+            componente_dy* c = componenti_dinamici.voci[i];
             const auto& m = c->cinematica->matrice_locale;
             float F[3], T[3], oxF[3];
             ruota_in_genitore(c->forza, m, F);
@@ -517,7 +517,7 @@ void corpo_rigido_dy::integra(int tempo)
     azzera3(somma_forze);
     azzera3(somma_coppie);
     for (int i = componenti.numero - 1; i >= 0; i--)
-        componenti.elemento(i)->aggiorna(tempo);
+        componenti.voci[i]->aggiorna(tempo);
 }
 
 // ---------------------------------------------------------------------------------------------

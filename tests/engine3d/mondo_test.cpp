@@ -464,3 +464,51 @@ TEST_F(MondoGL, ShadowPassDrawsEveryEntityWithMaskEightAndRestoresTheStacks)
         EXPECT_LE(t[i] / t[3], 1.0001f) << i;
     }
 }
+
+namespace {
+
+// Records the passes it gets with the modelview matrix OpenGL holds and the world's entity fields.
+class entita_sola : public entita3d {
+public:
+    entita_sola() : entita3d("sola") {}
+    void disegna(mondo3d* mondo, maschera_passate maschera, int) override
+    {
+        float m[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, m);
+        GLboolean scrive = GL_FALSE;
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &scrive);
+        passate.push_back(maschera);
+        traslazioni_z.push_back(m[14]);
+        singola.push_back(mondo->entita_singola == this);
+        riflettente.push_back(mondo->entita_riflettente == this);
+        profondita.push_back(scrive == GL_TRUE);
+    }
+    std::vector<unsigned> passate;
+    std::vector<float> traslazioni_z;
+    std::vector<bool> singola, riflettente, profondita;
+};
+
+}  // namespace
+
+TEST_F(MondoGL, OneEntityIsDrawnUnderTheCameraInPlaceOfTheTop)
+{
+    mondo3d m;
+    auto* e = new entita_sola;
+    m.imposta_passate(PASSATA_RIFLESSO | PASSATA_TRASPARENTE | PASSATA_OMBRE);
+    m.carica_identita();
+    m.trasla(0, 0, -5);   // the camera
+    m.disegna();
+    m.trasla(0, 0, -100);   // something else on the top: replaced, not multiplied
+    m.disegna_entita(e);
+    EXPECT_EQ(e->passate, (std::vector<unsigned>{1, 10, 12}));
+    for (float z : e->traslazioni_z)
+        EXPECT_FLOAT_EQ(z, -5.0f);
+    EXPECT_EQ(e->singola, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(e->riflettente, (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(e->profondita, (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(m.entita_singola, nullptr);
+    float gl[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, gl);
+    EXPECT_FLOAT_EQ(gl[14], -105.0f);   // the top is back
+    rilascia(e);
+}

@@ -462,16 +462,25 @@ TEST_F(PrimitivaGL, SectorBillboardsDrawOnlyWholeGroupsOfSixtyFour)
 
 namespace {
 
+// Counts its draws and keeps the GL state the last one saw.
 class entita_contatore : public entita3d {
 public:
     entita_contatore() : entita3d("conta") {}
-    void disegna(mondo3d*, maschera_passate, int) override { ++volte; }
+    void disegna(mondo3d*, maschera_passate, int) override
+    {
+        ++volte;
+        glGetIntegerv(GL_FRONT_FACE, &faccia);
+        glGetIntegerv(GL_STENCIL_FUNC, &stencil);
+        glGetFloatv(GL_DEPTH_RANGE, intervallo);
+    }
     int volte = 0;
+    GLint faccia = 0, stencil = 0;
+    float intervallo[2] = {-1, -1};
 };
 
 }  // namespace
 
-TEST_F(PrimitivaGL, AnUnlinkedPrimitiveDrawsNoMirror)
+TEST_F(PrimitivaGL, MirrorNeedsALinkedPrimitiveAndLeavesTheStateAsItFoundIt)
 {
     geometria3d* g = geometria_di({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}});
     primitiva3d* q = crea_primitiva("QUAD", 4);
@@ -491,6 +500,21 @@ TEST_F(PrimitivaGL, AnUnlinkedPrimitiveDrawsNoMirror)
     q->collega_geometria(g);
     q->disegna_riflesso(&m, g, -1.0f);
     EXPECT_EQ(e->volte, 1);   // the mirrored world's opaque pass
+    EXPECT_EQ(e->faccia, GL_CCW);
+    EXPECT_EQ(e->stencil, GL_EQUAL);
+    EXPECT_FLOAT_EQ(e->intervallo[0], 0.0f);
+    // Afterwards: faces, depth range and stencil as before the mirror.
+    GLint faccia = 0;
+    glGetIntegerv(GL_FRONT_FACE, &faccia);
+    EXPECT_EQ(faccia, GL_CW);
+    float intervallo[2];
+    glGetFloatv(GL_DEPTH_RANGE, intervallo);
+    EXPECT_FLOAT_EQ(intervallo[0], 0.0f);
+    EXPECT_FLOAT_EQ(intervallo[1], 1.0f);
+    EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
+    GLboolean colore[4];
+    glGetBooleanv(GL_COLOR_WRITEMASK, colore);
+    EXPECT_EQ(colore[1], GL_TRUE);
     rilascia(e);
     rilascia(q);
     rilascia(g);

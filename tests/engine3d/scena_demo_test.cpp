@@ -2,6 +2,8 @@
 // cube above it, the cube's shadow on a second floor area, a translucent pane and two billboard trees.
 // The frame is written out as an image; probe pixels check each effect.
 #include "Kr8_Composizione.h"
+#include "Kr8_Framebuffer.h"
+#include "Kr8_GL.h"
 #include "Kr8_Geometria.h"
 #include "Kr8_Materiale.h"
 #include "Kr8_Mondo.h"
@@ -138,8 +140,9 @@ protected:
         rilascia(e);
     }
 
-    // One frame as the game draws it: the shadow map through the screen copy, then the world.
-    void disegna_fotogramma(mondo3d& m, bool ombre)
+    // One frame as the game draws it: the shadow map into its frame buffer when one is given, else
+    // through the screen copy, then the world.
+    void disegna_fotogramma(mondo3d& m, bool ombre, framebuffer2d* fbo = nullptr)
     {
         m.imposta_tempo(1000);
         imposta_camera(m);
@@ -147,10 +150,19 @@ protected:
             glEnable(GL_DEPTH_TEST);
             glEnable(GL_POLYGON_OFFSET_FILL);
             glPolygonOffset(2.0f, 4.0f);
+            if (fbo != nullptr) {
+                kr8gl::BindFramebufferEXT(GL_FRAMEBUFFER_EXT, fbo->id_gl);
+                glViewport(0, 0, fbo->larghezza, fbo->altezza);
+                glClear(GL_DEPTH_BUFFER_BIT);
+                m.disegna_mappa_ombre(0);
+                scollega_framebuffer();
+            } else {
+                glViewport(0, 0, banco_gl::larghezza, banco_gl::altezza);
+                glClear(GL_DEPTH_BUFFER_BIT);
+                m.disegna_mappa_ombre(0);
+                mappa->copia_da_schermo(0, 0, banco_gl::larghezza, banco_gl::altezza);
+            }
             glViewport(0, 0, banco_gl::larghezza, banco_gl::altezza);
-            glClear(GL_DEPTH_BUFFER_BIT);
-            m.disegna_mappa_ombre(0);
-            mappa->copia_da_schermo(0, 0, banco_gl::larghezza, banco_gl::altezza);
             glPolygonOffset(-0.5f, -0.5f);
             glDisable(GL_POLYGON_OFFSET_FILL);
         }
@@ -268,6 +280,33 @@ TEST_F(ScenaDemo, MirrorShadowPaneAndTrees)
         EXPECT_LT(c[i], std::max<float>(proprio, fondo[i]) - 2) << i;
     }
     EXPECT_GT(canali, 0);
+}
+
+TEST_F(ScenaDemo, ShadowMapThroughItsFrameBuffer)
+{
+    // The game's recipe: a depth texture of its own size as the frame buffer's depth.
+    mappa->alloca_superficie(256, 256, 0, 0, 3, 0);
+    framebuffer2d* fbo = new framebuffer2d("fbshadowmap", 256, 256, 1, 0, 0, 0);
+    fbo->collega_profondita(mappa);
+    ASSERT_TRUE(fbo->completo());
+    mondo3d m;
+    luci(m);
+    m.imposta_passate(PASSATA_OMBRE);
+    m.imposta_intervallo_ombre(0.5f, 20.0f);
+    aggiungi(m, new entita_modello("demo_terreno", 0, 0, 0), 10);
+    aggiungi(m, new entita_modello("demo_cubo", -1, 1.5f, 0), 5);
+    disegna_fotogramma(m, true, fbo);
+    banco_gl::scrivi_frame("scena_demo_fbo");
+    const punto ombra = proietta(m, 0.6f, 0, -0.4f);
+    const punto luce = proietta(m, 2.6f, 0, 0.8f);
+    const int buio = luminanza(banco_gl::leggi_pixel(ombra.x, ombra.y));
+    const int chiaro = luminanza(banco_gl::leggi_pixel(luce.x, luce.y));
+    EXPECT_LT(buio, chiaro * 7 / 10) << buio << " " << chiaro;
+    fbo->collega_profondita(nullptr);
+    rilascia(fbo);
+    // The next user copies from the screen again.
+    mappa->imposta_bersaglio_profondita(false);
+    mappa->imposta_bersaglio_profondita(true);
 }
 
 TEST_F(ScenaDemo, WithoutShadowsTheFloorUnderTheCubeIsLit)

@@ -226,6 +226,9 @@ ruota_ttm_dy::ruota_ttm_dy(const char* nome, cinematica_dy* genitore, float x, f
     azzera();
 }
 
+// Largest compound limit a tyre file may name; far above the table, well inside an int.
+constexpr float LIMITE_NUMERO_MESCOLA = 1.0e6f;
+
 void ruota_ttm_dy::carica(file& f)
 {
     if (!controlla_intestazione_dyx(f, "RUOTA", "4.0"))
@@ -261,6 +264,9 @@ void ruota_ttm_dy::carica(file& f)
     l.numero(primo);
     l.numero(secondo);
     l.intero(mescola.passi);
+    // Compound numbers: a limit no integer can hold (or not a number) is a broken file, not a cast.
+    if (!(std::fabs(primo) <= LIMITE_NUMERO_MESCOLA && std::fabs(secondo) <= LIMITE_NUMERO_MESCOLA))
+        ERRORE_DY("Limiti mescola non validi in ruota!");
     mescola.minimo = static_cast<int32_t>(primo) * mescola.scala;
     mescola.massimo = static_cast<int32_t>(secondo) * mescola.scala;
     mescola.valore = mescola.minimo;

@@ -170,6 +170,8 @@ TEST_F(Pneumatico, LoaderErrorsAreThrownAndLogged)
         {"VERSIONE: 4.0", "VERSIONE: 3.9", "File ruota non compatibile DYXM"},
         {"TERMOMECCANICO1", "TERMOMECCANICO2", "Modello attrito sconosciuto!"},
         {"MESCOLA 0 2 2", "MESCOLA 0 0 2", "Nessuna mescola definita in ruota!"},
+        {"MESCOLA 0 2 2", "MESCOLA 0 1e30 2", "Limiti mescola non validi in ruota!"},
+        {"MESCOLA 0 2 2", "MESCOLA nan 2 2", "Limiti mescola non validi in ruota!"},
         {"PESOOTTIMALEP1(KG) 200 500", "PESOOTTIMALEP1(KG) 0 500", "Carico o pressione ottimale non positivi in ruota!"},
         {"SPESSORECONTATTO 0.002", "SPESSORECONTATTO 0", "Parametro di mescola nullo in ruota!"},
         {"RAGGIO 0.31", "RAGGIO 0", "Raggio, larghezza o inerzia non positivi in ruota!"},

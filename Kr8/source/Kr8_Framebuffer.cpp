@@ -265,7 +265,9 @@ void leggi_buffer(std::FILE* f, buffer_kr8f& b)
 {
     char parola[lunghezza_parola];
     leggi_parola(f, parola);
-    b.cifra = parola[std::strlen(parola) - 1] - '0';
+    // A word can be empty: one that starts with a NUL byte.
+    const size_t n = std::strlen(parola);
+    b.cifra = n > 0 ? parola[n - 1] - '0' : -1;
     leggi_parola(f, parola);
     b.filtro = std::strcmp(parola, "LINEARE") == 0 ? GL_LINEAR : GL_NEAREST;
     b.formato = leggi_intero(f);

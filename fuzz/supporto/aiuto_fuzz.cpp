@@ -1,10 +1,20 @@
 #include "aiuto_fuzz.h"
 
 #include "Kr8_CapacitaGL.h"
+#include "Kr8_Composizione.h"
+#include "Kr8_Font.h"
+#include "Kr8_Framebuffer.h"
 #include "Kr8_GL.h"
+#include "Kr8_Geometria.h"
+#include "Kr8_Materiale.h"
+#include "Kr8_Cache.h"
+#include "Kr8_NodoScena.h"
+#include "Kr8_Shader.h"
+#include "Kr8_Texture2d.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <dirent.h>
 #include <ftw.h>
 #include <unistd.h>
 #include <xmmintrin.h>
@@ -144,6 +154,87 @@ void copia_da_sorgenti(const std::string& sorgente, const std::string& destinazi
         byte.append(blocco, n);
     std::fclose(f);
     scrivi_file(destinazione, byte);
+}
+
+namespace {
+
+void scrivi_texture(const std::string& nome, int componenti)
+{
+    uint8_t byte[dimensione_intestazione_kr8t + 2 * 2 * 4] = {};
+    scrivi_intestazione_kr8t(byte, false, 2, 2, componenti);
+    scrivi_file("risorse/" + nome + ".kr8t", byte, dimensione_intestazione_kr8t + 2 * 2 * componenti);
+}
+
+// An 8-bit BMP of lato x lato, grey ramp, with its 256-entry palette.
+void scrivi_bmp8(const std::string& percorso, int lato)
+{
+    const uint32_t dati = 54 + 1024, byte_riga = (lato + 3) / 4 * 4, totale = dati + byte_riga * lato;
+    std::string b(totale, '\0');
+    auto le32 = [&b](int i, uint32_t v) {
+        for (int k = 0; k < 4; ++k)
+            b[i + k] = static_cast<char>(v >> (8 * k));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    le32(2, totale);
+    le32(10, dati);
+    le32(14, 40);
+    le32(18, lato);
+    le32(22, lato);
+    b[26] = 1;
+    b[28] = 8;
+    for (int i = 0; i < 256; ++i)
+        b[54 + 4 * i] = b[55 + 4 * i] = b[56 + 4 * i] = static_cast<char>(i);
+    for (uint32_t i = dati; i < totale; ++i)
+        b[i] = static_cast<char>(i * 7);
+    scrivi_file(percorso, b);
+}
+
+void copia_cartella_sorgenti(const std::string& cartella, const std::string& destinazione)
+{
+    const std::string percorso = std::string(QUV_SORGENTI) + "/" + cartella;
+    DIR* d = opendir(percorso.c_str());
+    while (dirent* e = d ? readdir(d) : nullptr) {
+        if (e->d_name[0] != '.')
+            copia_da_sorgenti(cartella + "/" + e->d_name, destinazione + e->d_name);
+    }
+    if (d)
+        closedir(d);
+}
+
+}  // namespace
+
+void prepara_risorse_3d()
+{
+    static const bool copiate = [] {
+        for (const char* c : {"content/data/materiali", "content/data/scena", "content/data/postprocessing"})
+            copia_cartella_sorgenti(c, "risorse/");
+        for (const char* nome : {"demo_scacchi", "demo_alfa", "demo_mista"})
+            scrivi_texture(nome, 4);
+        scrivi_texture("demo_piana", 3);
+        scrivi_bmp8("risorse/demo_font.bmp", 16);
+        scrivi_bmp8("risorse/demo_font8.bmp", 8);
+        return true;
+    }();
+    (void)copiate;
+    texture2d::imposta_directory("risorse/");
+    shader3d::imposta_directory("risorse/");
+    materiale3d::imposta_directory("risorse/");
+    geometria3d::imposta_directory("risorse/");
+    composizione3d::imposta_directory("risorse/");
+    cache_mesh.imposta_directory("risorse/");   // the mesh header clashes with the geometry header
+    imposta_directory_nodi("risorse/");
+    postprocessor2d::imposta_directory("risorse/");
+    texture_font2d::imposta_directory("risorse/", 0);
+}
+
+void prepara_veicolo_demo(const std::string& nome)
+{
+    static std::string preparati;
+    if (preparati.find("/" + nome + "/") != std::string::npos)
+        return;
+    copia_cartella_sorgenti("content/data/veicoli/gt86/modelli", "veicoli/" + nome + "/modelli/");
+    preparati += "/" + nome + "/";
 }
 
 void rimuovi(const std::string& percorso)

@@ -25,6 +25,13 @@ void scrivi_file(const std::string& percorso, const uint8_t* dati, size_t dimens
 void scrivi_file(const std::string& percorso, const std::string& testo);
 // Copies a file of the source tree (a path below the project root) to a path in the working folder.
 void copia_da_sorgenti(const std::string& sorgente, const std::string& destinazione);
+// The 3D engine's resources the demo content names (materials, shaders, meshes, nodes, pipelines from
+// content/data, small stand-ins for the generated textures and font), all in "risorse/", and every
+// engine folder pointed there. Once per process; later calls only point the folders again.
+void prepara_risorse_3d();
+// The demo vehicle's files (content/data/veicoli/gt86/modelli) in "veicoli/<nome>/modelli/"; once per
+// name and process.
+void prepara_veicolo_demo(const std::string& nome);
 // Removes a file or a folder with everything in it; nothing when it does not exist.
 void rimuovi(const std::string& percorso);
 

@@ -182,6 +182,24 @@ TEST(FileKr8f, UnreadableOrTruncatedTextFails)
         EXPECT_FALSE(leggi_testo(t, 8, 8, 2, 0, d)) << t;
 }
 
+TEST(FileKr8f, ABufferWordThatStartsWithANulByteNamesNoBuffer)
+{
+    std::string t = testata_kr8f("1X", "1X", "1X", "0", "", 2) +
+                    testo_passata(0, {}, "BUF0 LINEARE 4", "0 0 0 0", "NULL") +
+                    testo_passata(1, {"BUF0 LINEARE 4"}, "", "0 0 0 0", "pp");
+    t[t.find("BUF0")] = '\0';
+    std::FILE* f = std::tmpfile();
+    std::fwrite(t.data(), 1, t.size(), f);
+    std::rewind(f);
+    char magia[16];
+    ASSERT_EQ(std::fscanf(f, "%15s", magia), 1);
+    descrizione_kr8f d;
+    leggi_kr8f(f, 8, 8, 2, 0, d);
+    std::fclose(f);
+    EXPECT_EQ(d.passate[0].uscita.cifra, -1);
+    EXPECT_EQ(d.passate[1].ingressi[0].cifra, 0);
+}
+
 // Frame buffers ----------------------------------------------------------------------------------------
 
 class Framebuffer : public TestGL {};

@@ -51,12 +51,14 @@ esegui() {
   lavoro="$root/build-fuzz/corpus/$b"
   esiti="$root/build-fuzz/esiti/$b"
   mkdir -p "$lavoro" "$esiti"
+  inizio=$(date +%s)
   "$root/build-fuzz/fuzz/fuzz_$b" "$lavoro" "$root/fuzz/corpus/$b" \
     -max_total_time="$secondi" -timeout=5 -malloc_limit_mb=512 -rss_limit_mb=4096 \
     -print_final_stats=1 -artifact_prefix="$esiti/" >"$root/build-fuzz/log/$b.log" 2>&1 || true
+  durata=$(( $(date +%s) - inizio ))
   esecuzioni=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$root/build-fuzz/log/$b.log" | grep -o '[0-9]*$')
   guasti=$(ls "$esiti" | wc -l)
-  echo "$b: ${esecuzioni:-?} esecuzioni in ${secondi}s, esiti: $guasti"
+  echo "$b: ${esecuzioni:-?} esecuzioni in ${durata}s, esiti: $guasti"
 }
 
 # At most $paralleli targets at once.

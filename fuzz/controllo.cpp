@@ -1,6 +1,6 @@
 // Control packets of the network library from a hostile peer, on both sides of a loopback connection.
-// First byte even: a server is opened and two raw peers send it their bytes (hello, join, leave, data to
-// forward) over TCP, and the first one a datagram from its own port. Odd: a client connects to a fake
+// First byte even: a server is opened and two raw peers connect, then send it their bytes (hello, join,
+// leave, data to forward) over TCP, and the first one a datagram from its own port. Odd: a client connects to a fake
 // server that answers its hello with the input (welcome, join, leave, refusal, data). The rest of the
 // input is cut into the peers' parts by length bytes.
 #include "aiuto_fuzz.h"
@@ -70,11 +70,10 @@ int connetti_grezzo(int porta)
     return s;
 }
 
-void invia_e_chiudi_scrittura(int s, const std::vector<uint8_t>& byte)
+void invia(int s, const std::vector<uint8_t>& byte)
 {
-    if (!byte.empty())
+    if (s >= 0 && !byte.empty())
         send(s, byte.data(), byte.size(), MSG_NOSIGNAL);
-    shutdown(s, SHUT_WR);
 }
 
 void lato_server(fuzz::lettore_input& ingresso)
@@ -85,10 +84,10 @@ void lato_server(fuzz::lettore_input& ingresso)
     if (server.apri(porta, 8, "prova", password, dimensione_pacchetto) != 0)
         return;
     const int pa = connetti_grezzo(porta), pb = connetti_grezzo(porta);
-    if (pa >= 0)
-        invia_e_chiudi_scrittura(pa, a);
-    if (pb >= 0)
-        invia_e_chiudi_scrittura(pb, b);
+    server.servi(20);   // takes the two connections
+    server.servi(20);
+    invia(pa, a);
+    invia(pb, b);
     // A datagram from the first peer's own address and port, as its client would send it.
     int u = socket(AF_INET, SOCK_DGRAM, 0);
     if (pa >= 0) {
@@ -96,11 +95,10 @@ void lato_server(fuzz::lettore_input& ingresso)
         if (bind(u, reinterpret_cast<sockaddr*>(&da), sizeof da) == 0 && !d.empty())
             sendto(u, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&verso), sizeof verso);
     }
-    server.servi(20);   // takes both connections
-    server.servi(20);
     for (int i = 0; i < 64; ++i)
         server.servi(0);
     close(u);
+    // The peers leave with a reset, never a FIN first: no port is left in TIME_WAIT.
     if (pa >= 0)
         fuzz::chiudi_senza_attesa(pa);
     if (pb >= 0)

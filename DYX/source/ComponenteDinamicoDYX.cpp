@@ -140,7 +140,8 @@ void elemento_collassabile_dy::carica(file& f)
     if (t && t[0] == 'A') {
         int32_t m = 0;
         l.intero(m);
-        for (int i = 0; i < 3 * m && l.token(); i++) {
+        // Three terms per entry; the count is the file's, so the product is taken wide.
+        for (int64_t i = 0; i < 3 * static_cast<int64_t>(m) && l.token(); i++) {
         }
     } else {
         t = l.token();

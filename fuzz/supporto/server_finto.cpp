@@ -66,10 +66,9 @@ void server_finto::rispondi(int s)
     }
     if (!risposta_.empty())
         send(s, risposta_.data(), risposta_.size(), MSG_NOSIGNAL);
-    shutdown(s, SHUT_WR);
-    char scarto[512];
-    while (recv(s, scarto, sizeof scarto, 0) > 0) {
-    }
+    // The end of the reply is a reset rather than a FIN: the peer reads the reply, then sees the
+    // connection closed, and no side is left waiting in TIME_WAIT (thousands of inputs would use up the
+    // machine's ports).
     chiudi_senza_attesa(s);
 }
 

@@ -1,6 +1,7 @@
 // A fake peer for the network targets: a TCP server on 127.0.0.1 that, for each connection in turn,
-// reads the request, sends the reply it was given, closes its sending side and waits for the other side
-// to close. Every socket it closes resets its connection, so thousands of inputs leave no ports waiting.
+// reads the request, sends the reply it was given and resets the connection (the peer reads the reply,
+// then finds the connection closed). Nothing it closes waits in TIME_WAIT, so thousands of inputs leave
+// no ports taken.
 #pragma once
 
 #include <cstddef>

@@ -89,6 +89,8 @@ TEST(ElementoCollassabile, FileMalformati)
     // A count far beyond what the file holds stops at the end of the file.
     EXPECT_THROW(carica_elemento("SAGOME 2000000000\nSFERA 1\n"), const char*);
     EXPECT_THROW(carica_elemento("SAGOME 1\nPOLIEDRO 1000000 1000000\n1 2 3\n"), const char*);
+    // Three friction terms per entry for a count near the int limit: the skip ends with the file.
+    EXPECT_NO_THROW(rilascia(carica_elemento("SAGOME 0\nA 2000000000 x y z\nKBUMP 1000\n")));
 }
 
 TEST(ElementoCollassabile, CaricoDelContatto)

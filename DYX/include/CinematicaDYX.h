@@ -46,7 +46,18 @@ inline void trasforma_punto(const float p[3], const float m[4][4], float out[3])
 
 // Writes the rotation rows of m from the unit quaternion (w, x, y, z); column 3 and the origin row
 // are left as they are.
-void quaternione_in_matrice(float w, float x, float y, float z, float m[4][4]);
+inline void quaternione_in_matrice(float w, float x, float y, float z, float m[4][4])
+{
+    m[0][0] = 1.0f - 2.0f * (y * y + z * z);
+    m[0][1] = 2.0f * (x * y + z * w);
+    m[0][2] = 2.0f * (x * z - y * w);
+    m[1][0] = 2.0f * (x * y - z * w);
+    m[1][1] = 1.0f - 2.0f * (x * x + z * z);
+    m[1][2] = 2.0f * (y * z + x * w);
+    m[2][0] = 2.0f * (x * z + y * w);
+    m[2][1] = 2.0f * (y * z - x * w);
+    m[2][2] = 1.0f - 2.0f * (x * x + y * y);
+}
 
 class cinematica_dy : public oggetto {
 public:
@@ -75,7 +86,13 @@ public:
     // Velocity of the frame point p (own coordinates), in world axes.
     void velocita_punto_mondo(const float p[3], float out[3]) const;
     // -(velocity of point p) in own axes: the still ground as seen from the point.
-    void velocita_suolo_punto(const float p[3], float out[3]) const;
+    void velocita_suolo_punto(const float p[3], float out[3]) const
+    {
+        float wxp[3];
+        prodotto_vettoriale(vel_angolare_ass, p, wxp);
+        for (int i = 0; i < 3; i++)
+            out[i] = -(vel_lineare_ass[i] + wxp[i]);
+    }
     // Velocity w (world axes) relative to point p, in own axes.
     void velocita_relativa_a(const float p[3], const float w[3], float out[3]) const;
     // Velocity of point p relative to the parent, own axes.

@@ -26,19 +26,6 @@ void velocita_punto(const float v[3], const float w[3], const float p[3], float 
 
 }  // namespace
 
-void quaternione_in_matrice(float w, float x, float y, float z, float m[4][4])
-{
-    m[0][0] = 1.0f - 2.0f * (y * y + z * z);
-    m[0][1] = 2.0f * (x * y + z * w);
-    m[0][2] = 2.0f * (x * z - y * w);
-    m[1][0] = 2.0f * (x * y - z * w);
-    m[1][1] = 1.0f - 2.0f * (x * x + z * z);
-    m[1][2] = 2.0f * (y * z + x * w);
-    m[2][0] = 2.0f * (x * z + y * w);
-    m[2][1] = 2.0f * (y * z - x * w);
-    m[2][2] = 1.0f - 2.0f * (x * x + y * y);
-}
-
 cinematica_dy::cinematica_dy() : genitore(nullptr)
 {
     etichetta = ETICHETTA_CINE;
@@ -101,13 +88,6 @@ void cinematica_dy::velocita_punto_mondo(const float p[3], float out[3]) const
     float v[3];
     velocita_punto(vel_lineare_ass, vel_angolare_ass, p, v);
     ruota_in_genitore(v, matrice_mondo, out);
-}
-
-void cinematica_dy::velocita_suolo_punto(const float p[3], float out[3]) const
-{
-    velocita_punto(vel_lineare_ass, vel_angolare_ass, p, out);
-    for (int i = 0; i < 3; i++)
-        out[i] = -out[i];
 }
 
 void cinematica_dy::velocita_relativa_a(const float p[3], const float w[3], float out[3]) const

@@ -44,6 +44,35 @@ inline void trasforma_punto(const float p[3], const float m[4][4], float out[3])
         out[c] = p[0] * m[0][c] + p[1] * m[1][c] + p[2] * m[2][c] + m[3][c];
 }
 
+// Hamilton product a x b of quaternions (w, x, y, z); out may be a or b.
+inline void prodotto_quaternioni(const float a[4], const float b[4], float out[4])
+{
+    const float r[4] = {a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3],
+                        a[0] * b[1] + a[1] * b[0] + a[2] * b[3] - a[3] * b[2],
+                        a[0] * b[2] - a[1] * b[3] + a[2] * b[0] + a[3] * b[1],
+                        a[0] * b[3] + a[1] * b[2] - a[2] * b[1] + a[3] * b[0]};
+    for (int i = 0; i < 4; i++)
+        out[i] = r[i];
+}
+
+inline float lunghezza_quaternione(const float q[4])
+{
+    return std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+}
+
+// q divided by its length; the identity when the length is below 1e-36.
+inline void normalizza_quaternione(float q[4])
+{
+    const float n = lunghezza_quaternione(q);
+    if (n < 1e-36f) {
+        q[0] = 1.0f;
+        q[1] = q[2] = q[3] = 0.0f;
+        return;
+    }
+    for (int i = 0; i < 4; i++)
+        q[i] /= n;
+}
+
 // Writes the rotation rows of m from the unit quaternion (w, x, y, z); column 3 and the origin row
 // are left as they are.
 inline void quaternione_in_matrice(float w, float x, float y, float z, float m[4][4])

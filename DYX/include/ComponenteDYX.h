@@ -131,6 +131,8 @@ void leggi_regolazione_setup(lettore_dyx& l, regolazione_dy& r);
 // Checksums add 32-bit patterns (floats as their IEEE bits) with wrap-around.
 uint32_t somma_checksum(uint32_t somma, float valore);
 uint32_t somma_checksum(uint32_t somma, int32_t valore);
+// The two limits of a setup range, the first then the second.
+uint32_t somma_intervallo(uint32_t somma, const regolazione_dy& r);
 
 // Bit fields of recorded states: n bits (1..32) ORed in at the count; a full word goes to the
 // recorder and the bits that did not fit start the next one. The reader mirrors it exactly.

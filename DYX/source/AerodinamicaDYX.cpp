@@ -764,10 +764,8 @@ float elemento_aerodinamico_dy::polinomio(const float* c, float s) const
 uint32_t elemento_aerodinamico_dy::calcola_checksum(uint32_t seme)
 {
     uint32_t s = elemento_collassabile_dy::calcola_checksum(seme);
-    for (int i = 0; i < num_regolazioni.valore; i++) {
-        s = somma_checksum(s, regolazioni[i].minimo);
-        s = somma_checksum(s, regolazioni[i].massimo);
-    }
+    for (int i = 0; i < num_regolazioni.valore; i++)
+        s = somma_intervallo(s, regolazioni[i]);
     for (int i = 0; i < superfici.numero; i++)
         s = superfici.voci[i]->calcola_checksum(s);
     s = somma_vettore(s, smorzamento.valore);

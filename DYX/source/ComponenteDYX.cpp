@@ -264,6 +264,11 @@ uint32_t somma_checksum(uint32_t somma, int32_t valore)
     return somma + (uint32_t)valore;
 }
 
+uint32_t somma_intervallo(uint32_t somma, const regolazione_dy& r)
+{
+    return somma_checksum(somma_checksum(somma, r.minimo), r.massimo);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Bit fields.
 

@@ -17,28 +17,6 @@ constexpr uint32_t RIPRODUZIONE = RIPRODUZIONE_DY;
 void azzera3(float v[3]) { v[0] = v[1] = v[2] = 0.0f; }
 void azzera3(double v[3]) { v[0] = v[1] = v[2] = 0.0; }
 
-// Hamilton product a x b of quaternions (w, x, y, z).
-void prodotto_quaternioni(const float a[4], const float b[4], float out[4])
-{
-    float r[4] = {a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3],
-                  a[0] * b[1] + a[1] * b[0] + a[2] * b[3] - a[3] * b[2],
-                  a[0] * b[2] - a[1] * b[3] + a[2] * b[0] + a[3] * b[1],
-                  a[0] * b[3] + a[1] * b[2] - a[2] * b[1] + a[3] * b[0]};
-    memcpy(out, r, sizeof r);
-}
-
-void normalizza_quaternione(float q[4])
-{
-    float n = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
-    if (n < 1e-36f) {
-        q[0] = 1.0f;
-        q[1] = q[2] = q[3] = 0.0f;
-        return;
-    }
-    for (int i = 0; i < 4; i++)
-        q[i] /= n;
-}
-
 void vettoriale_d(const double a[3], const double b[3], double out[3])
 {
     out[0] = a[1] * b[2] - a[2] * b[1];

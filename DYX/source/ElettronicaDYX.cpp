@@ -40,11 +40,6 @@ void leggi_intestazione(file& f, const char* tipo, const char* messaggio)
         ERRORE_DY(messaggio);
 }
 
-uint32_t somma_intervallo(uint32_t s, const regolazione_dy& r)
-{
-    return somma_checksum(somma_checksum(s, r.minimo), r.massimo);
-}
-
 uint32_t somma_doppio(uint32_t s, double v)
 {
     uint64_t bit;

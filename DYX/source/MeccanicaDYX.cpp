@@ -6,11 +6,13 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "UtilitaMeccanicaDYX.h"
+
+using meccanica_dy::massimo;
+using meccanica_dy::meta;
+using meccanica_dy::minimo;
+
 namespace {
-// Larger and smaller of two values, inlined (the library calls also sort out NaNs, which the step
-// never sees).
-inline float massimo(float a, float b) { return a > b ? a : b; }
-inline float minimo(float a, float b) { return a < b ? a : b; }
 // Replays and network checks depend on these exact values.
 constexpr float FRAZIONE_IMPLICITA = 0.39999998f;
 constexpr float GRAVITA = 0.0000392f;  // 1 g in m/step^2
@@ -18,14 +20,6 @@ constexpr float KMH = 1.0f / 1800.0f;
 constexpr float GRADI = 0.0175f;
 constexpr float KGF_CM = 0.00392f;
 constexpr float NS_M = 0.002f;
-
-float midpoint(const regolazione_dy& r) { return (r.minimo + r.massimo) * 0.5f; }
-
-uint32_t somma_limiti(uint32_t s, const regolazione_dy& r)
-{
-    s = somma_checksum(s, r.minimo);
-    return somma_checksum(s, r.massimo);
-}
 
 // Solves a x = b in place by Gaussian elimination with partial pivoting, single precision. A pivot
 // below 1e-6 stops the elimination and returns false.
@@ -134,7 +128,7 @@ void gruppo_molla_ammortizzatore_dy::azzera()
 {
     for (regolazione_dy* r : {&k_lineare, &corsa, &k_ausiliaria, &corsa_ausiliaria, &ammo_lo, &rimb_lo, &ammo_hi,
                               &rimb_hi, &soglia, &soglia_rimbalzo})
-        r->valore = midpoint(*r);
+        r->valore = meta(*r);
     precarica.valore = precarica.minimo;
     tampone.valore = tampone.minimo;
 }
@@ -145,7 +139,7 @@ uint32_t gruppo_molla_ammortizzatore_dy::calcola_checksum(uint32_t s) const
     s = somma_checksum(s, flag_smorzatore);
     for (const regolazione_dy* r : {&k_lineare, &corsa, &precarica, &tampone, &k_ausiliaria, &corsa_ausiliaria,
                                     &ammo_lo, &rimb_lo, &ammo_hi, &rimb_hi, &soglia, &soglia_rimbalzo})
-        s = somma_limiti(s, *r);
+        s = somma_intervallo(s, *r);
     s = somma_checksum(s, coeff_quadratico.valore);
     return somma_checksum(s, k_tampone.valore);
 }
@@ -233,14 +227,10 @@ sospensione_dy::sospensione_dy(const char* nome, ruota_dy* r, float x, float y, 
     if (r->cinematica != nullptr)
         for (int i = 0; i < 3; i++)
             mozzo_costruzione[i] = r->cinematica->matrice_locale[3][i];
-    file* f = new file(percorso_componente(nome), file_lettura_binaria);
-    try {
-        carica(*f);
-    } catch (...) {
-        rilascia(f);
-        throw;
+    {
+        file f(percorso_componente(nome), file_lettura_binaria);
+        carica(f);
     }
-    rilascia(f);
     collegata = false;
     oggetto::trattieni(ruota);
     azzera();
@@ -329,9 +319,9 @@ uint32_t sospensione_dy::calcola_checksum(uint32_t s)
     s = unita.calcola_checksum(s);
     for (float v : braccio)
         s = somma_checksum(s, v);
-    s = somma_limiti(s, incidenza);
-    s = somma_limiti(s, campanatura);
-    s = somma_limiti(s, convergenza);
+    s = somma_intervallo(s, incidenza);
+    s = somma_intervallo(s, campanatura);
+    s = somma_intervallo(s, convergenza);
     s = somma_checksum(s, perno_fuso.valore);
     const cinematica_sospensione_dy& k = cinematica_sosp;
     for (int i = 0; i < k.punti; i++)
@@ -374,9 +364,9 @@ void sospensione_dy::azzera()
 {
     componente_dinamico_dy::azzera();
     unita.azzera();
-    convergenza.valore = midpoint(convergenza);
-    campanatura.valore = midpoint(campanatura);
-    incidenza.valore = midpoint(incidenza);
+    convergenza.valore = meta(convergenza);
+    campanatura.valore = meta(campanatura);
+    incidenza.valore = meta(incidenza);
 
     cinematica_sospensione_dy& k = cinematica_sosp;
     k.velocita = 0.0f;
@@ -540,17 +530,13 @@ barra_rollio_dy::barra_rollio_dy(const char* nome, sospensione_dy* a, sospension
     : componente_dinamico_dy(nome), prima(a), seconda(b)
 {
     durezza.passi = 1;
-    file* f = new file(percorso_componente(nome), file_lettura_binaria);
-    try {
-        if (!controlla_intestazione_dyx(*f, "BARRAROLLIO", "1.0"))
+    {
+        file f(percorso_componente(nome), file_lettura_binaria);
+        if (!controlla_intestazione_dyx(f, "BARRAROLLIO", "1.0"))
             ERRORE_DY("File barra rollio non compatibile DYXM");
-        lettore_dyx l(*f);
+        lettore_dyx l(f);
         leggi_regolazione(l, durezza, "DUREZZA", KGF_CM);
-    } catch (...) {
-        rilascia(f);
-        throw;
     }
-    rilascia(f);
     oggetto::trattieni(prima);
     oggetto::trattieni(seconda);
     azzera();
@@ -562,7 +548,7 @@ barra_rollio_dy::~barra_rollio_dy()
     rilascia(seconda);
 }
 
-uint32_t barra_rollio_dy::calcola_checksum(uint32_t s) { return somma_limiti(s, durezza); }
+uint32_t barra_rollio_dy::calcola_checksum(uint32_t s) { return somma_intervallo(s, durezza); }
 
 void barra_rollio_dy::scrivi_setup(file& f) { scrivi_regolazione_setup(f, durezza); }
 
@@ -575,7 +561,7 @@ void barra_rollio_dy::leggi_setup(file& f)
 void barra_rollio_dy::azzera()
 {
     componente_dinamico_dy::azzera();
-    durezza.valore = midpoint(durezza);
+    durezza.valore = meta(durezza);
 }
 
 void barra_rollio_dy::calcola_dinamica(float forza_out[3], float coppia_out[3])
@@ -591,17 +577,13 @@ void barra_rollio_dy::calcola_dinamica(float forza_out[3], float coppia_out[3])
 sospensione_centrale_dy::sospensione_centrale_dy(const char* nome, sospensione_dy* a, sospensione_dy* b)
     : componente_dinamico_dy(nome), prima(a), seconda(b)
 {
-    file* f = new file(percorso_componente(nome, ".quvm"), file_lettura_binaria);
-    try {
-        controlla_intestazione_quvm(*f, "SOSPENSIONECENTRALE");
-        lettore_dyx l(*f);
+    {
+        file f(percorso_componente(nome, ".quvm"), file_lettura_binaria);
+        controlla_intestazione_quvm(f, "SOSPENSIONECENTRALE");
+        lettore_dyx l(f);
         leggi_regolazione(l, massa_inerter, "MASSAJDAMPER", 1.0f);
         unita.carica(l);
-    } catch (...) {
-        rilascia(f);
-        throw;
     }
-    rilascia(f);
     prima->collegata = true;
     seconda->collegata = true;
     oggetto::trattieni(prima);
@@ -617,7 +599,7 @@ sospensione_centrale_dy::~sospensione_centrale_dy()
 
 uint32_t sospensione_centrale_dy::calcola_checksum(uint32_t s)
 {
-    s = somma_limiti(s, massa_inerter);
+    s = somma_intervallo(s, massa_inerter);
     return unita.calcola_checksum(s);
 }
 
@@ -637,7 +619,7 @@ void sospensione_centrale_dy::leggi_setup(file& f)
 void sospensione_centrale_dy::azzera()
 {
     componente_dinamico_dy::azzera();
-    massa_inerter.valore = midpoint(massa_inerter);
+    massa_inerter.valore = meta(massa_inerter);
     unita.azzera();
     float L = massimo(prima->unita.corsa.massimo, seconda->unita.corsa.massimo);
     unita.corsa.valore = L;

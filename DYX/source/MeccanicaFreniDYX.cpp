@@ -385,8 +385,7 @@ uint32_t freno_stazionamento_dy::calcola_checksum(uint32_t seme)
 {
     uint32_t s = somma_checksum(seme, tipo.valore);
     s = somma_checksum(s, numero_ruote.valore);
-    s = somma_checksum(s, frenata_max.minimo);
-    s = somma_checksum(s, frenata_max.massimo);
+    s = somma_intervallo(s, frenata_max);
     return somma_checksum(s, area_totale.valore);
 }
 

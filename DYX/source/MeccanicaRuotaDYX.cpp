@@ -7,13 +7,14 @@
 
 #include "QUV3base.h"
 #include "SagomaDYX.h"
+#include "UtilitaMeccanicaDYX.h"
+
+using meccanica_dy::massimo;
+using meccanica_dy::meta;
+using meccanica_dy::minimo;
 
 // Replays and network checks depend on these exact values.
 namespace {
-// Larger and smaller of two values, inlined (the library calls also sort out NaNs, which the step
-// never sees).
-inline float massimo(float a, float b) { return a > b ? a : b; }
-inline float minimo(float a, float b) { return a < b ? a : b; }
 constexpr float KMH = 1.0f / 1800.0f;          // 1 km/h in m/step
 constexpr float UN_KGF = 0.0000392f;           // 1 kgf as a per-step impulse
 constexpr float FRAZIONE_IMPLICITA = 0.39999998f;
@@ -196,14 +197,10 @@ ruota_ttm_dy::ruota_ttm_dy(const char* nome, cinematica_dy* genitore, float x, f
       orientamento{1.0f, 0.0f, 0.0f, 0.0f},
       mescole_caricate(0)
 {
-    file* f = new file(percorso_componente(nome), file_lettura_binaria);
-    try {
-        carica(*f);
-    } catch (...) {
-        rilascia(f);
-        throw;
+    {
+        file f(percorso_componente(nome), file_lettura_binaria);
+        carica(f);
     }
-    rilascia(f);
 
     cinematica_dy* c = new cinematica_dy();
     c->matrice_locale[3][0] = x;
@@ -349,8 +346,7 @@ uint32_t ruota_ttm_dy::calcola_checksum(uint32_t seme)
     s = somma_checksum(s, relax_inerzia.valore);
     s = somma_checksum(s, larghezza.valore);
     s = somma_checksum(s, raggio.valore);
-    s = somma_checksum(s, pressione_setup.minimo);
-    s = somma_checksum(s, pressione_setup.massimo);
+    s = somma_intervallo(s, pressione_setup);
     s = somma_checksum(s, modello_attrito.valore);
     s = somma_checksum(s, max_vel_sverg.valore);
     s = somma_checksum(s, max_vel_lat.valore);
@@ -443,7 +439,7 @@ void ruota_ttm_dy::azzera()
     impulso = 0.0f;
     secondaria = 0.0f;
 
-    pressione_setup.valore = (pressione_setup.minimo + pressione_setup.massimo) * 0.5f;
+    pressione_setup.valore = meta(pressione_setup);
 
     for (int c = 0; c < mescole_caricate; c++) {
         mescola_dy& m = mescole[c];
@@ -951,17 +947,6 @@ void ruota_ttm_dy::calcola_dinamica(float forza_out[3], float coppia_out[3])
 }
 
 namespace {
-// q = a b (Hamilton product, w first).
-inline void prodotto_quaternioni(const float a[4], const float b[4], float q[4])
-{
-    q[0] = a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3];
-    q[1] = a[0] * b[1] + a[1] * b[0] + a[2] * b[3] - a[3] * b[2];
-    q[2] = a[0] * b[2] - a[1] * b[3] + a[2] * b[0] + a[3] * b[1];
-    q[3] = a[0] * b[3] + a[1] * b[2] - a[2] * b[1] + a[3] * b[0];
-}
-
-float lunghezza4(const float q[4]) { return std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]); }
-
 // Half-step rotation of a vector by the frame's own angular velocity (a, b, c = half of it).
 void correggi_mezzo_passo(const float v[3], float a, float b, float c, float out[3])
 {
@@ -1090,20 +1075,13 @@ void ruota_ttm_dy::aggiorna(int tempo)
             q1[1] = Cx;
             q1[2] = B;
             q1[3] = 0.0f;
-            float l1 = lunghezza4(q1);
-            if (l1 < 1e-36f) {
-                q1[0] = 1.0f;
-                q1[1] = q1[2] = q1[3] = 0.0f;
-            } else {
-                for (int i = 0; i < 4; i++)
-                    q1[i] /= l1;
-            }
+            normalizza_quaternione(q1);
         }
         const float* q1 = rotazione_sterzo_;
         float ca = 0.5f * incidenza;
         float q2[4] = {1.0f - 0.5f * (ca * ca + gg), ca, 0.0f, g};
         prodotto_quaternioni(q2, q1, Q);
-        float l = lunghezza4(Q);
+        float l = lunghezza_quaternione(Q);
         valido = l >= 1e-36f;
         if (valido)
             for (float& x : Q)

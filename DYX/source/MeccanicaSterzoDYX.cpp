@@ -111,10 +111,8 @@ uint32_t scatola_sterzo_dy::calcola_checksum(uint32_t seme)
 {
     uint32_t s = somma_checksum(seme, angolo_max.valore);
     s = somma_checksum(s, inerzia_sterzo.valore);
-    s = somma_checksum(s, rapporto_base.minimo);
-    s = somma_checksum(s, rapporto_base.massimo);
-    s = somma_checksum(s, non_linearita.minimo);
-    s = somma_checksum(s, non_linearita.massimo);
+    s = somma_intervallo(s, rapporto_base);
+    s = somma_intervallo(s, non_linearita);
     s = somma_checksum(s, numero_ruote.valore);
     for (int32_t i = 0; i < numero_ruote.valore; i++) {
         s = somma_checksum(s, ackerman[i].valore);

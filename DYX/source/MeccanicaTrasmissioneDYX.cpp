@@ -223,10 +223,8 @@ int32_t scatola_cambio_dy::limita_marcia(int32_t g) const
 uint32_t scatola_cambio_dy::calcola_checksum(uint32_t seme)
 {
     uint32_t s = seme;
-    for (int32_t i = 0; i < numero_marce.valore; i++) {
-        s = somma_checksum(s, marce[i].minimo);
-        s = somma_checksum(s, marce[i].massimo);
-    }
+    for (int32_t i = 0; i < numero_marce.valore; i++)
+        s = somma_intervallo(s, marce[i]);
     s = somma_checksum(s, numero_marce.valore);
     s = somma_checksum(s, folle.valore);
     for (const parametro_dy* p : {&min_vel_tiro, &max_vel_salita, &max_vel_scalata, &min_vel_scalata,

@@ -1,4 +1,4 @@
-// Small helpers shared by the powertrain, brake, steering and electronics sources.
+// Small helpers shared by the mechanical, tyre and electronics sources.
 #pragma once
 
 #include <cmath>
@@ -23,6 +23,10 @@ inline float limita_tra(float v, float a, float b)
 }
 
 inline float meta(const regolazione_dy& r) { return (r.minimo + r.massimo) * 0.5f; }
+
+// Larger and smaller of two values, inlined for the step (a NaN gives the second value).
+inline float massimo(float a, float b) { return a > b ? a : b; }
+inline float minimo(float a, float b) { return a < b ? a : b; }
 
 // Integer part of a non-negative value, saturated into 0..limite (a NaN gives 0).
 inline uint32_t parte_intera(float v, uint32_t limite)

@@ -249,8 +249,9 @@ void scatola_cambio_dy::leggi_setup(file& f)
     lettore_dyx l(f);
     for (int32_t i = 0; i < numero_marce.valore; i++)
         leggi_regolazione_setup(l, marce[i]);
+    // The file holds the mode less one; a number that is no mode (a hand-edited file) is ignored.
     int32_t m = 0;
-    if (l.intero(m))
+    if (l.intero(m) && m >= -1 && m <= (CAMBIO_SENZA_FRIZIONE | CAMBIO_AUTOMATICO) - 1)
         modo_ = m + 1;
 }
 

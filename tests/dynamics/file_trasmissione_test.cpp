@@ -213,6 +213,43 @@ TEST_F(FileTrasmissione, SetupRoundTripOverEveryAdjustableComponent)
     }
 }
 
+// The gearbox mode ends its setup; a value no mode has (a hand-edited or hostile file) leaves the mode.
+TEST_F(FileTrasmissione, SetupModeOutsideTheModesKeepsTheGearboxMode)
+{
+    rif<scatola_cambio_dy> a(static_cast<scatola_cambio_dy*>(crea("cambio", "cambio")));
+    a->imposta_modo(CAMBIO_AUTOMATICO);
+    {
+        file f(percorso("cambio_setup").c_str(), file_scrittura);
+        a->scrivi_setup(f);
+    }
+    scritti.push_back(percorso("cambio_setup"));
+    std::string testo;
+    {
+        FILE* f = std::fopen(percorso("cambio_setup").c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        for (int c; (c = std::fgetc(f)) != EOF;)
+            testo += static_cast<char>(c);
+        std::fclose(f);
+    }
+    const size_t fine = testo.rfind('\n', testo.size() - 2);
+    ASSERT_NE(fine, std::string::npos);
+    EXPECT_EQ(testo.substr(fine + 1), "1\n");
+    const struct {
+        const char* riga;
+        int modo;
+    } casi[] = {{"-1", 0}, {"0", 1}, {"2", 3}, {"3", CAMBIO_SENZA_FRIZIONE}, {"-2", CAMBIO_SENZA_FRIZIONE},
+                {"2147483647", CAMBIO_SENZA_FRIZIONE}, {"-2147483648", CAMBIO_SENZA_FRIZIONE}};
+    for (const auto& k : casi) {
+        SCOPED_TRACE(k.riga);
+        scrivi("cambio_setup", testo.substr(0, fine + 1) + k.riga + "\n", "");
+        rif<scatola_cambio_dy> b(static_cast<scatola_cambio_dy*>(crea("cambio", "cambio")));
+        b->imposta_modo(CAMBIO_SENZA_FRIZIONE);
+        file f(percorso("cambio_setup").c_str(), file_lettura);
+        b->leggi_setup(f);
+        EXPECT_EQ(b->modo(), k.modo);
+    }
+}
+
 TEST_F(FileTrasmissione, ChecksumsChangeWithTheNumbersTheyCover)
 {
     struct caso {

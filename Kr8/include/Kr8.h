@@ -1,9 +1,12 @@
 // The 3D engine: everything a user of the engine includes.
 #pragma once
 
+#include "Kr8_ArrayVertici.h"
 #include "Kr8_Cache.h"
 #include "Kr8_CapacitaGL.h"
 #include "Kr8_Composizione.h"
+#include "Kr8_Font.h"
+#include "Kr8_Framebuffer.h"
 #include "Kr8_GL.h"
 #include "Kr8_Geometria.h"
 #include "Kr8_Lettore.h"
@@ -14,4 +17,5 @@
 #include "Kr8_NodoScena.h"
 #include "Kr8_Primitive.h"
 #include "Kr8_Shader.h"
+#include "Kr8_Terreno.h"
 #include "Kr8_Texture2d.h"

@@ -4,15 +4,9 @@
 #pragma once
 
 #include "KQ_Oggetti.h"
+#include "Kr8_ArrayVertici.h"
 
 #include <cstdio>
-
-// Vertex-array bits shared by geometries, meshes and materials.
-enum : unsigned {
-    ARRAY_COORD_TEX = 0x200,   // set 2 as texture coordinates of unit 0
-    ARRAY_NORMALI = 0x400,     // set 1 as normals
-    ARRAY_AUSILIARI = 0x800,   // set 3 as texture coordinates of unit 1
-};
 
 class geometria3d : public oggetto {
 public:

@@ -5,6 +5,7 @@
 
 #include "KQ_Elenchi.h"
 #include "KQ_Oggetti.h"
+#include "Kr8_ArrayVertici.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -16,13 +17,6 @@ enum : uint32_t {
     MESH_LOD_INCREMENTALE = 0x4,
     MESH_BILLBOARD = 0x10,   // carried only
     MESH_DINAMICA = 0x20,    // carried only
-};
-
-// Vertex-array bits shared with geometries and materials.
-enum : uint32_t {
-    ARRAY_NORMALI = 0x400,
-    ARRAY_COORD_TEX = 0x200,
-    ARRAY_AUSILIARIO = 0x800,
 };
 
 class mesh_poligoni3d : public oggetto {
@@ -40,7 +34,7 @@ public:
     void salva(const char* directory = nullptr, const char* nome = nullptr);
     void scrivi_corpo(std::FILE* f);
 
-    float* componente_vertice(int vertice, uint32_t parte);   // 0x400 normal, 0x200 texture, 0x800 extra
+    float* componente_vertice(int vertice, uint32_t parte);   // an ARRAY_ bit; the position otherwise
     float* aggiungi_vertice();          // one zeroed vertex; its first float
     void aggiungi_vertici(int n);
     void rimuovi_vertice(int indice);   // the last vertex moves over it
@@ -66,7 +60,7 @@ public:
     char nome[lunghezza_nome + 1];
     int32_t float_per_vertice;     // 3 .. 12; the file layouts are 3, 6, 8 and 12
     int32_t lati;                  // 3 triangles, 4 quads
-    uint32_t array_disponibili;    // 0x400 with normals, 0x200 with texture coordinates, 0x800 with the extra
+    uint32_t array_disponibili;    // ARRAY_ bits the vertex layout holds
     uint32_t flag;                 // MESH_ bits
     uint32_t array_attivi;         // available bits the caller asked for
     float limiti[6];               // minimum x, y, z, maximum x, y, z of the positions

@@ -101,7 +101,7 @@ mesh_poligoni3d::mesh_poligoni3d(const char* nome_mesh, int n_vertici, int fpv, 
     if (fpv >= 8)
         array_disponibili |= ARRAY_COORD_TEX;
     if (fpv == 12)
-        array_disponibili |= ARRAY_AUSILIARIO;
+        array_disponibili |= ARRAY_AUSILIARI;
 }
 
 mesh_poligoni3d::~mesh_poligoni3d()
@@ -125,7 +125,7 @@ float* mesh_poligoni3d::componente_vertice(int vertice, uint32_t parte)
         return base + 3;
     if (parte == ARRAY_COORD_TEX && float_per_vertice >= 8)
         return base + 6;
-    if (parte == ARRAY_AUSILIARIO && float_per_vertice == 12)
+    if (parte == ARRAY_AUSILIARI && float_per_vertice == 12)
         return base + 8;
     return base;
 }
@@ -208,7 +208,7 @@ void mesh_poligoni3d::aggiorna_array()
         glNormalPointer(GL_FLOAT, passo, vertici.voci + 3);
     if (array_attivi & ARRAY_COORD_TEX)
         glTexCoordPointer(2, GL_FLOAT, passo, vertici.voci + 6);
-    if (array_attivi & ARRAY_AUSILIARIO) {
+    if (array_attivi & ARRAY_AUSILIARI) {
         kr8gl::ClientActiveTexture(GL_TEXTURE1);
         glTexCoordPointer(4, GL_FLOAT, passo, vertici.voci + 8);
         kr8gl::ClientActiveTexture(GL_TEXTURE0);
@@ -227,7 +227,7 @@ void mesh_poligoni3d::attiva_array(uint32_t richiesti)
         glEnableClientState(GL_NORMAL_ARRAY);
     if (array_attivi & ARRAY_COORD_TEX)
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    if (array_attivi & ARRAY_AUSILIARIO) {
+    if (array_attivi & ARRAY_AUSILIARI) {
         kr8gl::ClientActiveTexture(GL_TEXTURE1);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         kr8gl::ClientActiveTexture(GL_TEXTURE0);
@@ -241,7 +241,7 @@ void mesh_poligoni3d::disattiva_array()
         glDisableClientState(GL_NORMAL_ARRAY);
     if (array_attivi & ARRAY_COORD_TEX)
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    if (array_attivi & ARRAY_AUSILIARIO) {
+    if (array_attivi & ARRAY_AUSILIARI) {
         kr8gl::ClientActiveTexture(GL_TEXTURE1);
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         kr8gl::ClientActiveTexture(GL_TEXTURE0);

@@ -343,8 +343,9 @@ TEST_F(ComposizioneGL, DemoGeometryFilesAndTheOlderDemoModelLoad)
         EXPECT_EQ(g->insiemi, c.insiemi) << c.nome;
         EXPECT_EQ(g->FLAG, c.flag) << c.nome;
         EXPECT_EQ(g->numero_vertici, c.vertici) << c.nome;
-        if (c.flag == 0)
+        if (c.flag == 0) {
             EXPECT_FLOAT_EQ(g->valore(0, 1)[1], 1.0f);   // the surplus normal line
+        }
         rilascia(g);
     }
     composizione3d* c = composizione3d::carica("demo_antico", 0, 0, 0, 0);

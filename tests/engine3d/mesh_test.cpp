@@ -104,7 +104,7 @@ TEST(Mesh, BuildingInCode)
     }
     EXPECT_EQ(m.numero_vertici(), 5);
     EXPECT_FLOAT_EQ(m.componente_vertice(2, ARRAY_COORD_TEX)[1], 12.0f);
-    EXPECT_EQ(m.componente_vertice(2, ARRAY_AUSILIARIO), m.componente_vertice(2, 0));
+    EXPECT_EQ(m.componente_vertice(2, ARRAY_AUSILIARI), m.componente_vertice(2, 0));
     EXPECT_FLOAT_EQ(m.componente_vertice(7, 0)[0], 2.0f) << "vertex indices wrap";
     m.rimuovi_vertice(1);
     EXPECT_EQ(m.numero_vertici(), 4);

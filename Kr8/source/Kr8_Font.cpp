@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -98,8 +99,18 @@ texture_font2d* texture_font2d::carica(const char* nome)
             const int n = std::snprintf(mip, sizeof mip, "%s%s%d.bmp", cache_font.directory, nome, w / 2);
             if (n < 0 || n > cache<texture_font2d*, 100>::lunghezza_chiave || !apribile(mip))
                 break;
+            // A level file of any other size than half the last is passed over like a missing one: it
+            // would leave the chain incomplete, or, as wide as the last, name itself again for ever.
+            int lw = 0, lh = 0;
+            std::vector<unsigned char> pixel_livello = leggi_immagine(mip, lw, lh);
+            if (lw != w / 2 || lh != (h > 1 ? h / 2 : 1)) {
+                LOG_QUV(1, (std::string("Mipmap di misura errata: ") + mip).c_str(), 0);
+                break;
+            }
+            w = lw;
+            h = lh;
+            pixel.swap(pixel_livello);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            pixel = leggi_immagine(mip, w, h);
             invia_livello_texture(t, w, h, 2, 0x700, ++livello, pixel.data());
             mip_da_file = true;
         }

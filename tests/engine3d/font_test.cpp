@@ -180,6 +180,31 @@ TEST_F(Font, TheMipChainEndsAtWidthOne)
     rilascia(f);
 }
 
+TEST_F(Font, ALevelFileOfTheWrongSizeIsPassedOver)
+{
+    // "pari2" as wide as its base used to name itself again for ever; "dopo1" breaks a chain begun from a file.
+    cartella.scrivi("pari.bmp", bmp_uniforme(4, 4, 200));
+    cartella.scrivi("pari2.bmp", bmp_uniforme(4, 4, 100));
+    cartella.scrivi("dopo.bmp", bmp_uniforme(4, 4, 200));
+    cartella.scrivi("dopo2.bmp", bmp_uniforme(2, 2, 100));
+    cartella.scrivi("dopo1.bmp", bmp_uniforme(2, 2, 50));
+    texture_font2d::imposta_directory(cartella.percorso().c_str(), 0);
+    const struct {
+        const char* nome;
+        int larghezze[3];   // of levels 0 .. 2
+        const char* scartato;
+    } casi[] = {{"pari", {4, 0, 0}, "pari2.bmp"}, {"dopo", {4, 2, 1}, "dopo1.bmp"}};
+    for (const auto& c : casi) {
+        registro_log log;
+        texture_font2d* f = texture_font2d::carica(c.nome);
+        for (int livello = 0; livello < 3; ++livello)
+            EXPECT_EQ(parametro_livello(f->texture, livello, GL_TEXTURE_WIDTH), c.larghezze[livello])
+                << c.nome << " " << livello;
+        EXPECT_TRUE(log.contiene(c.scartato)) << log.testo();
+        rilascia(f);
+    }
+}
+
 TEST_F(Font, MissingOrBrokenImagesThrowNienteTextureFont2d)
 {
     cartella.scrivi("rotto.bmp", "BM non e una bitmap");

@@ -39,6 +39,51 @@ void copia_nome(char* destinazione, const char* nome)
     std::strcpy(destinazione, nome);
 }
 
+// A node's material or mesh: a key with a count (none when 0), the tag word, then either a body in braces,
+// named after the node with the suffix, or the name of a file to load. Retained for the caller; null for none.
+template <class T>
+T* leggi_risorsa(std::FILE* f, const char* nome_nodo, const char* suffisso)
+{
+    salta_parole(f, 1);   // MATERIALI: or MESHPOLIGONI:
+    if (leggi_intero(f) == 0)
+        return nullptr;
+    char p[lunghezza_parola];
+    salta_parole(f, 1);   // Kr8M or Kr8P
+    leggi_parola(f, p);
+    if (std::strcmp(p, "{") != 0)
+        return T::carica(p);
+    char nome_interno[nodo_scena3d::lunghezza_nome + 8];
+    std::snprintf(nome_interno, sizeof nome_interno, "%s%s", nome_nodo, suffisso);
+    T* r = T::leggi(f, nome_interno);
+    try {
+        salta_parole(f, 1);   // }
+    } catch (...) {
+        rilascia(r);
+        throw;
+    }
+    return r;
+}
+
+template <class T>
+void scrivi_risorsa(std::FILE* f, T* r, const char* chiave, const char* etichetta, bool in_linea, bool in_file)
+{
+    if (!r) {
+        scrivi(f, "%s 0\n", chiave);
+        return;
+    }
+    scrivi(f, "%s 1\n", chiave);
+    scrivi(f, "\n%s ", etichetta);
+    if (in_linea) {
+        scrivi(f, "{\n");
+        r->scrivi_corpo(f);
+        scrivi(f, "}\n");
+    } else {
+        scrivi(f, "%s\n", r->nome);
+        if (in_file)
+            r->salva();
+    }
+}
+
 }  // namespace
 
 // Nodes -------------------------------------------------------------------------------------------------
@@ -204,47 +249,16 @@ void nodo_materiale3d::stampa_stato()
 
 void nodo_materiale3d::leggi_parte(std::FILE* f)
 {
-    salta_parole(f, 1);   // MATERIALI:
-    if (leggi_intero(f) == 0)
-        return;
-    char p[lunghezza_parola];
-    salta_parole(f, 1);   // Kr8M
-    leggi_parola(f, p);
-    materiale3d* m;
-    if (std::strcmp(p, "{") == 0) {
-        char nome_materiale[lunghezza_nome + 8];
-        std::snprintf(nome_materiale, sizeof nome_materiale, "%s_mat", nome);
-        m = materiale3d::leggi(f, nome_materiale);
-        try {
-            salta_parole(f, 1);   // }
-        } catch (...) {
-            rilascia(m);
-            throw;
-        }
-    } else {
-        m = materiale3d::carica(p);
+    if (materiale3d* m = leggi_risorsa<materiale3d>(f, nome, "_mat")) {
+        imposta_materiale(m);
+        rilascia(m);
     }
-    imposta_materiale(m);
-    rilascia(m);
 }
 
 void nodo_materiale3d::scrivi_parte(std::FILE* f, int flag_salvataggio)
 {
-    if (!materiale) {
-        scrivi(f, "MATERIALI: 0\n");
-        return;
-    }
-    scrivi(f, "MATERIALI: 1\n");
-    scrivi(f, "\nKr8M ");
-    if (flag_salvataggio & SALVA_MATERIALI_IN_LINEA) {
-        scrivi(f, "{\n");
-        materiale->scrivi_corpo(f);
-        scrivi(f, "}\n");
-    } else {
-        scrivi(f, "%s\n", materiale->nome);
-        if (flag_salvataggio & SALVA_MATERIALI_IN_FILE)
-            materiale->salva();
-    }
+    scrivi_risorsa(f, materiale, "MATERIALI:", "Kr8M", flag_salvataggio & SALVA_MATERIALI_IN_LINEA,
+                   flag_salvataggio & SALVA_MATERIALI_IN_FILE);
 }
 
 // Mesh nodes --------------------------------------------------------------------------------------------
@@ -308,47 +322,16 @@ void nodo_mesh_poligoni3d::stampa_stato()
 
 void nodo_mesh_poligoni3d::leggi_parte(std::FILE* f)
 {
-    salta_parole(f, 1);   // MESHPOLIGONI:
-    if (leggi_intero(f) == 0)
-        return;
-    char p[lunghezza_parola];
-    salta_parole(f, 1);   // Kr8P
-    leggi_parola(f, p);
-    mesh_poligoni3d* m;
-    if (std::strcmp(p, "{") == 0) {
-        char nome_mesh[lunghezza_nome + 8];
-        std::snprintf(nome_mesh, sizeof nome_mesh, "%s_msh", nome);
-        m = mesh_poligoni3d::leggi(f, nome_mesh);
-        try {
-            salta_parole(f, 1);   // }
-        } catch (...) {
-            rilascia(m);
-            throw;
-        }
-    } else {
-        m = mesh_poligoni3d::carica(p);
+    if (mesh_poligoni3d* m = leggi_risorsa<mesh_poligoni3d>(f, nome, "_msh")) {
+        imposta_mesh(m);
+        rilascia(m);
     }
-    imposta_mesh(m);
-    rilascia(m);
 }
 
 void nodo_mesh_poligoni3d::scrivi_parte(std::FILE* f, int flag_salvataggio)
 {
-    if (!mesh) {
-        scrivi(f, "MESHPOLIGONI: 0\n");
-        return;
-    }
-    scrivi(f, "MESHPOLIGONI: 1\n");
-    scrivi(f, "\nKr8P ");
-    if (flag_salvataggio & SALVA_MESH_IN_LINEA) {
-        scrivi(f, "{\n");
-        mesh->scrivi_corpo(f);
-        scrivi(f, "}\n");
-    } else {
-        scrivi(f, "%s\n", mesh->nome);
-        if (flag_salvataggio & SALVA_MESH_IN_FILE)
-            mesh->salva();
-    }
+    scrivi_risorsa(f, mesh, "MESHPOLIGONI:", "Kr8P", flag_salvataggio & SALVA_MESH_IN_LINEA,
+                   flag_salvataggio & SALVA_MESH_IN_FILE);
 }
 
 // Positioned nodes, cameras, scene root ------------------------------------------------------------------

@@ -1,8 +1,10 @@
 #include "banco_gl.h"
 
+#include "GLcontext.h"
 #include "Kr8_CapacitaGL.h"
 #include "Kr8_GL.h"
 #include "Programma_SDL.h"
+#include "QUV3base.h"
 
 #include <GL/gl.h>
 #include <SDL.h>
@@ -35,24 +37,25 @@ bool apri()
         motivo = std::string("no display for the GL tests: ") + SDL_GetError();
         return false;
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    finestra = SDL_CreateWindow("banco_gl", 0, 0, larghezza, altezza, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!finestra) {
-        motivo = std::string("cannot open the GL test window: ") + SDL_GetError();
+    // The display device's own window and context, in a window of the bench's size.
+    const opzioni salvate = opzioni_correnti;
+    opzioni_correnti.runinwindowhack = 1;
+    opzioni_correnti.finestra[2] = larghezza;
+    opzioni_correnti.finestra[3] = altezza;
+    opzioni_correnti.bit_profondita = 24;
+    opzioni_correnti.campioni_multisample = 0;
+    const bool fatta = contesto_gl.crea_finestra();
+    opzioni_correnti = salvate;
+    if (!fatta) {
+        motivo = std::string("cannot open the GL test window and context: ") + SDL_GetError();
         return false;
     }
-    contesto = SDL_GL_CreateContext(finestra);
+    finestra = contesto_gl.finestra();
+    contesto = SDL_GL_GetCurrentContext();   // made current by its creation
     if (!contesto) {
-        motivo = std::string("cannot create the GL context: ") + SDL_GetError();
-        SDL_DestroyWindow(finestra);
-        finestra = nullptr;
+        motivo = std::string("the GL test context is not current: ") + SDL_GetError();
         return false;
     }
-    SDL_GL_MakeCurrent(finestra, contesto);
     // SDL video stays up to the end: quitting it unloads the driver before the leak checker runs.
     return true;
 }

@@ -169,6 +169,7 @@ struct mescola_dy {
     float e1 = 0.0f;
     float c2 = 0.0f;   // optimal contact pressure c2 N^e2; contact area N^(1 - e2) / c2
     float e2 = 0.0f;
+    float conduzione = 0.0f;  // CONDUCTERMICA / SPESSORECONTATTO: tread-to-carcass conduction
 
     // The twelve pressure-dependent parameters, for interpolation.
     void interpola_pressione(float g);

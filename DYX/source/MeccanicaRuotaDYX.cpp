@@ -444,6 +444,7 @@ void ruota_ttm_dy::azzera()
     for (int c = 0; c < mescole_caricate; c++) {
         mescola_dy& m = mescole[c];
         m.t0 = (4.0f - m.log_fa.valore) * 8.0f;
+        m.conduzione = m.conduc_termica.valore / m.spessore_contatto.valore;
         float w0 = m.peso_ottimale.valore_min, w1 = m.peso_ottimale.valore_min + m.peso_ottimale.escursione;
         float q0 = m.press_impronta.valore_min, q1 = m.press_impronta.valore_min + m.press_impronta.escursione;
         legge_potenza(pressione_setup.minimo, pressione_setup.massimo, w0, w1, m.c1, m.e1);
@@ -1034,7 +1035,7 @@ void ruota_ttm_dy::aggiorna(int tempo)
         for (int i = 0; i < 3; i++)
             temperature[i] += calore[i] / massa_termica;
         if (S > 0.0f) {
-            const float v = m.conduc_termica.valore / h;
+            const float v = m.conduzione;
             float flusso[3];
             for (int i = 0; i < 3; i++) {
                 flusso[i] = (temperature[i + 3] - temperature[i]) * v;

@@ -294,4 +294,6 @@ public:
 
 private:
     void scrivi_quaternione_in_cinematica();
+    // Contact and impact state as at reset, orientation the identity (the frame is not written).
+    void azzera_stato_impatto();
 };

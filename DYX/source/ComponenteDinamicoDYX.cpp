@@ -63,8 +63,11 @@ elemento_collassabile_dy::elemento_collassabile_dy(const char* nome, cinematica_
     c->imposta_genitore(genitore);
     imposta_cinematica(c);
     rilascia(c);
-    quaternione[0] = 1.0f;
-    quaternione[1] = quaternione[2] = quaternione[3] = 0.0f;
+    azzera_stato_impatto();
+}
+
+void elemento_collassabile_dy::azzera_stato_impatto()
+{
     flag_ultimo_contatto = 0;
     raschiamento = 0.0f;
     picco_avvicinamento = 0.0f;
@@ -73,6 +76,8 @@ elemento_collassabile_dy::elemento_collassabile_dy(const char* nome, cinematica_
         posizione_impatto[i] = velocita_impatto[i] = punto_impatto[i] = normale_impatto[i] = 0.0f;
     normale_impatto[1] = 1.0f;
     affondamento = 0.0f;
+    quaternione[0] = 1.0f;
+    quaternione[1] = quaternione[2] = quaternione[3] = 0.0f;
 }
 
 void elemento_collassabile_dy::carica(file& f)
@@ -180,16 +185,7 @@ void elemento_collassabile_dy::scrivi_quaternione_in_cinematica()
 void elemento_collassabile_dy::azzera()
 {
     componente_dy::azzera();
-    flag_ultimo_contatto = 0;
-    raschiamento = 0.0f;
-    picco_avvicinamento = 0.0f;
-    tempo_impatto = 0;
-    for (int i = 0; i < 3; i++)
-        posizione_impatto[i] = velocita_impatto[i] = punto_impatto[i] = normale_impatto[i] = 0.0f;
-    normale_impatto[1] = 1.0f;
-    affondamento = 0.0f;
-    quaternione[0] = 1.0f;
-    quaternione[1] = quaternione[2] = quaternione[3] = 0.0f;
+    azzera_stato_impatto();
     scrivi_quaternione_in_cinematica();
 }
 

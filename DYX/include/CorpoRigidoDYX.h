@@ -142,6 +142,8 @@ protected:
     void aggiorna_cinematica_da_posa();
 
 private:
+    // Force sums, momenta, accelerations, pose and rest pose as at reset: at the origin, unrotated.
+    void azzera_moto();
     void integra_riproduzione(int tempo);
     void velocita_angolare(const double L[3], double w[3]) const;
     void interpola_chiavi(float tempo, float out[7]) const;

@@ -60,22 +60,12 @@ corpo_rigido_dy::corpo_rigido_dy(const char* nome)
       suggerimento_terreno(nullptr)
 {
     tracciamento.azzera();
-    azzera3(somma_forze);
-    azzera3(somma_coppie);
-    azzera3(quantita_moto);
-    azzera3(momento_angolare);
-    azzera3(posizione);
-    quaternione[0] = 1.0f;
-    quaternione[1] = quaternione[2] = quaternione[3] = 0.0f;
+    azzera_moto();
     inerzia[0] = inerzia[1] = inerzia[2] = 500.0f;
     inerzia[3] = 0.0f;
     azzera3(baricentro);
-    azzera3(accelerazione_lineare);
-    azzera3(accelerazione_angolare);
     sagoma = crea_sagoma(SAGOMA_VUOTA, 0, 0, 0.0f);
     sagoma->imposta_cinematica(cinematica);
-    memcpy(posizione_riposo, posizione, sizeof posizione_riposo);
-    memcpy(quaternione_riposo, quaternione, sizeof quaternione_riposo);
     memset(&riproduzione, 0, sizeof riproduzione);
     memset(contatti_a_, 0, sizeof contatti_a_);
     memset(contatti_b_, 0, sizeof contatti_b_);
@@ -143,9 +133,8 @@ void corpo_rigido_dy::azzera_chiavi()
     riproduzione.numero_chiavi = 0;
 }
 
-void corpo_rigido_dy::azzera()
+void corpo_rigido_dy::azzera_moto()
 {
-    flag &= 0xFFFF0000u;
     azzera3(somma_forze);
     azzera3(somma_coppie);
     azzera3(quantita_moto);
@@ -153,13 +142,19 @@ void corpo_rigido_dy::azzera()
     azzera3(posizione);
     quaternione[0] = 1.0f;
     quaternione[1] = quaternione[2] = quaternione[3] = 0.0f;
-    tracciamento.azzera();
-    cinematica->imposta_identita();
-    cinematica->aggiorna();
     azzera3(accelerazione_lineare);
     azzera3(accelerazione_angolare);
     memcpy(posizione_riposo, posizione, sizeof posizione_riposo);
     memcpy(quaternione_riposo, quaternione, sizeof quaternione_riposo);
+}
+
+void corpo_rigido_dy::azzera()
+{
+    flag &= 0xFFFF0000u;
+    azzera_moto();
+    tracciamento.azzera();
+    cinematica->imposta_identita();
+    cinematica->aggiorna();
     contatore_riposo = 10000;
     azzera_chiavi();
     for (int i = componenti.numero - 1; i >= 0; i--)

@@ -41,6 +41,12 @@ const char* percorso_componente(const char* nome, const char* estensione = ".dyx
 // Reads the five header tokens: "DYXM..." magic, label, the exact type word, label, a version at
 // or above the minimum (compared as text). Logs nothing; the caller logs and throws its message.
 bool controlla_intestazione_dyx(file& f, const char* tipo, const char* versione_minima);
+// The same check where a refused header is a load failure with the caller's message, logged at
+// the caller's line.
+void richiedi_intestazione_dyx(file& f, const char* tipo, const char* versione_minima, const char* messaggio,
+                               const char* sorgente, int linea);
+#define RICHIEDI_INTESTAZIONE_DYX(f, tipo, versione_minima, messaggio) \
+    richiedi_intestazione_dyx((f), (tipo), (versione_minima), (messaggio), __FILE__, __LINE__)
 
 // The ".quvm" header: magic "QUVM...", label, type word, two tokens skipped. Logs at level 2 and
 // throws "File non QUVM" or "file di tipo errato!".

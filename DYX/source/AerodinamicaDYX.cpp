@@ -610,8 +610,7 @@ elemento_aerodinamico_dy::~elemento_aerodinamico_dy()
 void elemento_aerodinamico_dy::leggi_file(const char* tipo, const char* messaggio, int token_ignorati)
 {
     file f(percorso_componente(nome), file_lettura_binaria);
-    if (!controlla_intestazione_dyx(f, tipo, "4.0"))
-        ERRORE_DY(messaggio);
+    RICHIEDI_INTESTAZIONE_DYX(f, tipo, "4.0", messaggio);
     lettore_dyx l(f);
     for (int i = 0; i < token_ignorati; i++)
         l.token();

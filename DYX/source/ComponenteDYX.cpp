@@ -135,6 +135,13 @@ bool controlla_intestazione_dyx(file& f, const char* tipo, const char* versione_
     return t && strcmp(t, versione_minima) >= 0;
 }
 
+void richiedi_intestazione_dyx(file& f, const char* tipo, const char* versione_minima, const char* messaggio,
+                               const char* sorgente, int linea)
+{
+    if (!controlla_intestazione_dyx(f, tipo, versione_minima))
+        errore_dy(messaggio, sorgente, linea);
+}
+
 void controlla_intestazione_quvm(file& f, const char* tipo)
 {
     lettore_dyx l(f);

@@ -34,12 +34,6 @@ void sostituisci(T*& campo, T* nuovo)
     rilascia(vecchio);
 }
 
-void leggi_intestazione(file& f, const char* tipo, const char* messaggio)
-{
-    if (!controlla_intestazione_dyx(f, tipo, "1.0"))
-        ERRORE_DY(messaggio);
-}
-
 uint32_t somma_doppio(uint32_t s, double v)
 {
     uint64_t bit;
@@ -56,7 +50,7 @@ controllo_abs_dy::controllo_abs_dy(const char* nome)
     : componente_dinamico_dy(nome), indicatore(0), freni(16), pompa(nullptr), attivo_(1)
 {
     file f(percorso_componente(nome), file_lettura_binaria);
-    leggi_intestazione(f, "ABS", "File abs non compatibile DYXM");
+    RICHIEDI_INTESTAZIONE_DYX(f, "ABS", "1.0", "File abs non compatibile DYXM");
     lettore_dyx l(f);
     leggi_regolazione(l, sblocco_inizio_ant, "SBLOCCOINITANT", SCALA_PERCENTUALE);
     leggi_regolazione(l, sblocco_totale_ant, "SBLOCCOTOTANT", SCALA_PERCENTUALE);
@@ -145,7 +139,7 @@ controllo_asr_dy::controllo_asr_dy(const char* nome)
     : componente_dinamico_dy(nome), indicatore(0), ruote(16), motore(nullptr), attivo_(1)
 {
     file f(percorso_componente(nome), file_lettura_binaria);
-    leggi_intestazione(f, "ASR", "File asr non compatibile DYXM");
+    RICHIEDI_INTESTAZIONE_DYX(f, "ASR", "1.0", "File asr non compatibile DYXM");
     lettore_dyx l(f);
     leggi_regolazione(l, inizio_lo, "STARTLO", SCALA_PERCENTUALE);
     leggi_regolazione(l, taglio_lo, "CUTOFFLO", SCALA_PERCENTUALE);
@@ -227,7 +221,7 @@ controllo_mappatura_dy::controllo_mappatura_dy(const char* nome)
 {
     {
         file f(percorso_componente(nome), file_lettura_binaria);
-        leggi_intestazione(f, "MAPPAMOTORE", "File mappa motore non compatibile DYXM");
+        RICHIEDI_INTESTAZIONE_DYX(f, "MAPPAMOTORE", "1.0", "File mappa motore non compatibile DYXM");
         lettore_dyx l(f);
         leggi_parametro_intero(l, tipo, "TIPOMAPPATURA", 1);
         leggi_parametro_intero(l, numero_programmi, "NUMPROGRAMMI", 1);

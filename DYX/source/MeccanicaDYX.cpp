@@ -240,8 +240,7 @@ sospensione_dy::~sospensione_dy() { rilascia(ruota); }
 
 void sospensione_dy::carica(file& f)
 {
-    if (!controlla_intestazione_dyx(f, "SOSPENSIONE", "3.0"))
-        ERRORE_DY("File sospensione non compatibile DYXM");
+    RICHIEDI_INTESTAZIONE_DYX(f, "SOSPENSIONE", "3.0", "File sospensione non compatibile DYXM");
     lettore_dyx l(f);
     leggi_parametro(l, massa_non_sospesa, "MASSANONSOSP", 1.0f);
     unita.carica(l);
@@ -532,8 +531,7 @@ barra_rollio_dy::barra_rollio_dy(const char* nome, sospensione_dy* a, sospension
     durezza.passi = 1;
     {
         file f(percorso_componente(nome), file_lettura_binaria);
-        if (!controlla_intestazione_dyx(f, "BARRAROLLIO", "1.0"))
-            ERRORE_DY("File barra rollio non compatibile DYXM");
+        RICHIEDI_INTESTAZIONE_DYX(f, "BARRAROLLIO", "1.0", "File barra rollio non compatibile DYXM");
         lettore_dyx l(f);
         leggi_regolazione(l, durezza, "DUREZZA", KGF_CM);
     }

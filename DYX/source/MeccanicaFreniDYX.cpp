@@ -43,8 +43,7 @@ freno_ruota_dy::freno_ruota_dy(const char* nome, ruota_dy* r, sospensione_dy* s)
 {
     {
         file f(percorso_componente(nome), file_lettura_binaria);
-        if (!controlla_intestazione_dyx(f, "FRENORUOTA", "1.0"))
-            ERRORE_DY("File freno ruota non compatibile DYXM");
+        RICHIEDI_INTESTAZIONE_DYX(f, "FRENORUOTA", "1.0", "File freno ruota non compatibile DYXM");
         lettore_dyx l(f);
         leggi_parametro_intero(l, tipo, "TIPOFRENO:", 1);
         leggi_regolazione(l, dimensioni, "DIMENSIONI", 1.0f);
@@ -222,8 +221,7 @@ pompa_freno_dy::pompa_freno_dy(const char* nome) : componente_dinamico_dy(nome),
 {
     {
         file f(percorso_componente(nome), file_lettura_binaria);
-        if (!controlla_intestazione_dyx(f, "POMPAFRENI", "2.0"))
-            ERRORE_DY("File pompa freni non compatibile DYXM");
+        RICHIEDI_INTESTAZIONE_DYX(f, "POMPAFRENI", "2.0", "File pompa freni non compatibile DYXM");
         lettore_dyx l(f);
         leggi_parametro_intero(l, tipo, "TIPOIMPFRENI", 1);
         leggi_parametro_intero(l, modifica_in_corsa, "MODIFINCORSA", 1);
@@ -370,8 +368,7 @@ freno_stazionamento_dy::freno_stazionamento_dy(const char* nome) : componente_di
 {
     {
         file f(percorso_componente(nome), file_lettura_binaria);
-        if (!controlla_intestazione_dyx(f, "FRENOSTAZIONAMENTO", "1.0"))
-            ERRORE_DY("File freno stazionamento non compatibile DYXM");
+        RICHIEDI_INTESTAZIONE_DYX(f, "FRENOSTAZIONAMENTO", "1.0", "File freno stazionamento non compatibile DYXM");
         lettore_dyx l(f);
         leggi_parametro_intero(l, tipo, "TIPOIMPFRENI", 1);
         leggi_regolazione(l, frenata_max, "FRENATAMAX", SCALA_KGM);

@@ -22,8 +22,7 @@ serbatoio_dy::serbatoio_dy(const char* nome, const float cdm_base[3], float x, f
     : massa_aggiuntiva_dy(nome), massa_carburante(0.0), carburante_salvato(0.0)
 {
     file f(percorso_componente(nome), file_lettura_binaria);
-    if (!controlla_intestazione_dyx(f, "SERBATOIO", "1.0"))
-        ERRORE_DY("File serbatoio non compatibile DYXM");
+    RICHIEDI_INTESTAZIONE_DYX(f, "SERBATOIO", "1.0", "File serbatoio non compatibile DYXM");
     lettore_dyx l(f);
     leggi_regolazione(l, dimensioni, "DIMENSIONI", 1.0f);
     // The recorded fuel level is a share of the maximum.
@@ -198,8 +197,7 @@ motore_dy::~motore_dy() { rilascia(serbatoio); }
 void motore_dy::carica()
 {
     file f(percorso_componente(nome), file_lettura_binaria);
-    if (!controlla_intestazione_dyx(f, "MOTORE", "4.2"))
-        ERRORE_DY("File motore non compatibile DYXM");
+    RICHIEDI_INTESTAZIONE_DYX(f, "MOTORE", "4.2", "File motore non compatibile DYXM");
     lettore_dyx l(f);
     l.token();
     l.token();

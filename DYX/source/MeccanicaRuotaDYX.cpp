@@ -228,8 +228,7 @@ constexpr float LIMITE_NUMERO_MESCOLA = 1.0e6f;
 
 void ruota_ttm_dy::carica(file& f)
 {
-    if (!controlla_intestazione_dyx(f, "RUOTA", "4.0"))
-        ERRORE_DY("File ruota non compatibile DYXM");
+    RICHIEDI_INTESTAZIONE_DYX(f, "RUOTA", "4.0", "File ruota non compatibile DYXM");
     lettore_dyx l(f);
 
     leggi_parametro(l, massa, "MASSA", 1.0f);

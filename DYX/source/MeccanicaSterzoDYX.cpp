@@ -18,8 +18,7 @@ scatola_sterzo_dy::scatola_sterzo_dy(const char* nome)
 {
     {
         file f(percorso_componente(nome), file_lettura_binaria);
-        if (!controlla_intestazione_dyx(f, "SCATOLASTERZO", "1.0"))
-            ERRORE_DY("File scatola sterzo non compatibile DYXM");
+        RICHIEDI_INTESTAZIONE_DYX(f, "SCATOLASTERZO", "1.0", "File scatola sterzo non compatibile DYXM");
         lettore_dyx l(f);
         leggi_parametro(l, inerzia_sterzo, "INERZIA", 1.0f);
         leggi_parametro(l, angolo_max, "MAXANGOLOBASE", SCALA_GRADI);

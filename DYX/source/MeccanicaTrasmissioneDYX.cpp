@@ -31,8 +31,7 @@ accoppiamento_dy::accoppiamento_dy(const char* nome, componente_rotante_dy* c)
     inerzia = 1.0f;
     {
         file f(percorso_componente(nome), file_lettura_binaria);
-        if (!controlla_intestazione_dyx(f, "ACCOPPIAMENTO", "1.0"))
-            ERRORE_DY("File accoppiamento non compatibile DYXM");
+        RICHIEDI_INTESTAZIONE_DYX(f, "ACCOPPIAMENTO", "1.0", "File accoppiamento non compatibile DYXM");
         lettore_dyx l(f);
         leggi_parametro_intero(l, tipo, "TIPOACCOPPIAMENTO", 1);
         leggi_parametro(l, coppia_max, "COPPIAMAXTRASF(KGM)", SCALA_KGM);
@@ -142,8 +141,7 @@ scatola_cambio_dy::~scatola_cambio_dy() { rilascia(condotto); }
 void scatola_cambio_dy::carica()
 {
     file f(percorso_componente(nome), file_lettura_binaria);
-    if (!controlla_intestazione_dyx(f, "SCATOLACAMBIO", "2.0"))
-        ERRORE_DY("File scatola cambio non compatibile DYXM");
+    RICHIEDI_INTESTAZIONE_DYX(f, "SCATOLACAMBIO", "2.0", "File scatola cambio non compatibile DYXM");
     lettore_dyx l(f);
     l.token();
     l.token();
@@ -507,8 +505,7 @@ differenziale_dy::~differenziale_dy()
 void differenziale_dy::carica()
 {
     file f(percorso_componente(nome), file_lettura_binaria);
-    if (!controlla_intestazione_dyx(f, "DIFFERENZIALE", "4.0"))
-        ERRORE_DY("File differenziale non compatibile DYXM");
+    RICHIEDI_INTESTAZIONE_DYX(f, "DIFFERENZIALE", "4.0", "File differenziale non compatibile DYXM");
     lettore_dyx l(f);
     leggi_parametro(l, efficienza, "EFFICIENZA", 1.0f);
     leggi_parametro(l, efficienza_interna, "EFFICINTERNA", 1.0f);

@@ -144,8 +144,7 @@ void veicolo_dy::carica(const char* formato_directory)
     imposta_directory_modelli(directory);
 
     file f(percorso_componente("veicolo"), file_lettura_binaria);
-    if (!controlla_intestazione_dyx(f, "VEICOLO", "2.0"))
-        ERRORE_DY("File veicolo non compatibile DYXM");
+    RICHIEDI_INTESTAZIONE_DYX(f, "VEICOLO", "2.0", "File veicolo non compatibile DYXM");
     lettore_dyx l(f);
     l.token();
     const char* versione = l.token();

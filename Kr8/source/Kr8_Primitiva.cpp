@@ -264,13 +264,14 @@ void ordina(int* indici, float* distanze, int lati, int primo, int ultimo)
 
 // The end of linking triangles or quads: the largest face measure becomes the primitive's own; on a
 // drawable geometry the faces are sorted by their measure and normals and texture take the vertex indices.
-void chiudi_collegamento(primitiva3d& p, const geometria3d* g, int lati, int facce, float massimo)
+template <class P>
+void chiudi_collegamento(P& p, const geometria3d* g, int facce, float massimo)
 {
     if (massimo > 0.0f)
         p.valori_a[0] = massimo;
     if (g->FLAG == 1) {
         if (facce > 1)
-            ordina(p.indici_vertici, p.valori_b, lati, 0, facce - 1);
+            p.ordina_facce(0, facce - 1);
         std::memcpy(p.indici_normali, p.indici_vertici, sizeof(int) * p.numero);
         std::memcpy(p.indici_texture, p.indici_vertici, sizeof(int) * p.numero);
     }
@@ -301,7 +302,7 @@ void primitiva_tri::collega_geometria(geometria3d* g)
         valori_b[t] = std::max(valori_b[t], 256.0f * lato);
         massimo = std::max(massimo, valori_b[t]);
     }
-    chiudi_collegamento(*this, g, 3, facce, massimo);
+    chiudi_collegamento(*this, g, facce, massimo);
 }
 
 void primitiva_quad::collega_geometria(geometria3d* g)
@@ -320,7 +321,7 @@ void primitiva_quad::collega_geometria(geometria3d* g)
         valori_b[q] = std::max(valori_b[q], misura);
         massimo = std::max(massimo, valori_b[q]);
     }
-    chiudi_collegamento(*this, g, 4, facce, massimo);
+    chiudi_collegamento(*this, g, facce, massimo);
 }
 
 void primitiva_billboard::collega_geometria(geometria3d* g)

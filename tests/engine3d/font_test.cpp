@@ -182,7 +182,7 @@ TEST_F(Font, TheMipChainEndsAtWidthOne)
 
 TEST_F(Font, ALevelFileOfTheWrongSizeIsPassedOver)
 {
-    // "pari2" as wide as its base used to name itself again for ever; "dopo1" breaks a chain begun from a file.
+    // "pari2", as wide as its base, would name itself again for ever; "dopo1" breaks a chain begun from a file.
     cartella.scrivi("pari.bmp", bmp_uniforme(4, 4, 200));
     cartella.scrivi("pari2.bmp", bmp_uniforme(4, 4, 100));
     cartella.scrivi("dopo.bmp", bmp_uniforme(4, 4, 200));

@@ -184,6 +184,22 @@ std::string crea_bmp(int w, int h, int bit, const unsigned char* pixel)
     return out;
 }
 
+std::string cartella_run(const std::string& sotto)
+{
+    const char* run = std::getenv("QUV_RUN_DIR");
+    return std::string(run ? run : "run") + "/" + (sotto.empty() ? "" : sotto + "/");
+}
+
+std::string testo_lanciato(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const char* t) {
+        return t;
+    }
+    return "";
+}
+
 cartella_temporanea::cartella_temporanea()
 {
     std::string modello = (std::filesystem::temp_directory_path() / "quv_engine3d_XXXXXX").string();

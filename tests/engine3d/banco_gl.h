@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <string>
 
 namespace banco_gl {
@@ -37,6 +39,40 @@ unsigned int svuota_errori();
 // Writes a BMP of 24 or 32 bits per pixel from top-down rows of RGB or RGBA pixels (rows padded to 4
 // bytes, stored bottom-up, blue-green-red as the format wants).
 std::string crea_bmp(int larghezza, int altezza, int bit, const unsigned char* pixel);
+
+// The run folder the build copies and generates the content into, or its subfolder sotto; ends with '/'.
+std::string cartella_run(const std::string& sotto = "");
+
+// The text a call throws (the engine throws texts), "" when it throws nothing.
+std::string testo_lanciato(const std::function<void()>& f);
+
+// What leggi returns when given a stream that holds the text; the stream is closed whatever leggi does.
+template <class F>
+auto leggi_testo_con(const std::string& testo, F leggi) -> decltype(leggi(static_cast<std::FILE*>(nullptr)))
+{
+    struct flusso {
+        std::FILE* f = std::tmpfile();
+        ~flusso() { std::fclose(f); }
+    } s;
+    std::fwrite(testo.data(), 1, testo.size(), s.f);
+    std::rewind(s.f);
+    return leggi(s.f);
+}
+
+// The text that scrivi writes into the stream it is given.
+template <class F>
+std::string testo_scritto_da(F scrivi)
+{
+    struct flusso {
+        std::FILE* f = std::tmpfile();
+        ~flusso() { std::fclose(f); }
+    } s;
+    scrivi(s.f);
+    std::string testo(static_cast<size_t>(std::ftell(s.f)), '\0');
+    std::rewind(s.f);
+    testo.resize(std::fread(&testo[0], 1, testo.size(), s.f));
+    return testo;
+}
 
 // A fresh folder below the system's temporary folder, removed with its contents at the end.
 class cartella_temporanea {

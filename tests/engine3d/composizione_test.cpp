@@ -22,22 +22,6 @@
 
 namespace {
 
-std::string cartella_run()
-{
-    const char* run = std::getenv("QUV_RUN_DIR");
-    return std::string(run ? run : "run") + "/";
-}
-
-std::string testo_lanciato(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const char* t) {
-        return t;
-    }
-    return "";
-}
-
 primitiva3d* primitiva(composizione3d* c, int gruppo, int i)
 {
     return static_cast<primitiva3d*>(c->gruppi.elemento(gruppo)->elemento(i));

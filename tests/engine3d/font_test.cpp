@@ -16,12 +16,6 @@
 
 namespace {
 
-std::string cartella_font()
-{
-    const char* run = std::getenv("QUV_RUN_DIR");
-    return std::string(run ? run : "run") + "/font/";
-}
-
 // A 24-bit BMP of one grey value everywhere.
 std::string bmp_uniforme(int w, int h, unsigned char valore)
 {
@@ -71,7 +65,7 @@ protected:
     void SetUp() override
     {
         TestGL::SetUp();
-        texture_font2d::imposta_directory(cartella_font().c_str(), 0);
+        texture_font2d::imposta_directory(cartella_run("font").c_str(), 0);
     }
     void TearDown() override
     {
@@ -138,18 +132,18 @@ TEST_F(Font, LoadingTwiceSharesOneFont)
 
 TEST_F(Font, TheDirectoryIsPartOfTheKeyOnlyWhenAsked)
 {
-    texture_font2d::imposta_directory(cartella_font().c_str(), 1);
+    texture_font2d::imposta_directory(cartella_run("font").c_str(), 1);
     texture_font2d* a = texture_font2d::carica("demo_font");
-    EXPECT_EQ(std::string(cache_font.nomi[0]), cartella_font() + "demo_font");
+    EXPECT_EQ(std::string(cache_font.nomi[0]), cartella_run("font") + "demo_font");
     rilascia(a);
 }
 
 TEST_F(Font, MipLevelsComeFromFilesThenFromHalving)
 {
     namespace fs = std::filesystem;
-    fs::copy_file(cartella_font() + "demo_font.bmp", cartella.file("solo.bmp"));
-    fs::copy_file(cartella_font() + "demo_font.bmp", cartella.file("mip.bmp"));
-    fs::copy_file(cartella_font() + "demo_font64.bmp", cartella.file("mip64.bmp"));
+    fs::copy_file(cartella_run("font") + "demo_font.bmp", cartella.file("solo.bmp"));
+    fs::copy_file(cartella_run("font") + "demo_font.bmp", cartella.file("mip.bmp"));
+    fs::copy_file(cartella_run("font") + "demo_font64.bmp", cartella.file("mip64.bmp"));
     texture_font2d::imposta_directory(cartella.percorso().c_str(), 0);
 
     texture_font2d* solo = texture_font2d::carica("solo");

@@ -42,18 +42,16 @@ std::string testo_passata(int i, const std::vector<std::string>& ingressi, const
 // Reads the text after its magic.
 bool leggi_testo(const std::string& testo, int w, int h, int z, int s, descrizione_kr8f& d)
 {
-    std::FILE* f = std::tmpfile();
-    std::fputs(testo.c_str(), f);
-    std::rewind(f);
-    char magia[16];
-    bool letto = std::fscanf(f, "%15s", magia) == 1;
-    try {
-        leggi_kr8f(f, w, h, z, s, d);
-    } catch (const char*) {
-        letto = false;
-    }
-    std::fclose(f);
-    return letto;
+    return leggi_testo_con(testo, [&](std::FILE* f) {
+        char magia[16];
+        bool letto = std::fscanf(f, "%15s", magia) == 1;
+        try {
+            leggi_kr8f(f, w, h, z, s, d);
+        } catch (const char*) {
+            letto = false;
+        }
+        return letto;
+    });
 }
 
 std::string cartella_postprocessing()

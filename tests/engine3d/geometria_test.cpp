@@ -16,16 +16,6 @@
 
 namespace {
 
-std::string testo_lanciato(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const char* t) {
-        return t;
-    }
-    return "";
-}
-
 const char* const corpo_quattro_vertici =
     "VERTICI: 4\nSETNORMALI: 1\nSETCOORDTEX: 1\nSETAUX: 0\nFLAG: 1\n"
     "0 0 0 1\n0 1 0 1\n0 0 0 1\n"

@@ -18,12 +18,6 @@
 
 namespace {
 
-std::string cartella_demo()
-{
-    const char* run = std::getenv("QUV_RUN_DIR");
-    return std::string(run ? run : "run") + "/materiali/";
-}
-
 void imposta_directory_tutte(const std::string& cartella)
 {
     materiale3d::imposta_directory(cartella.c_str());
@@ -70,27 +64,12 @@ GLint intero_gl(GLenum nome)
 
 std::string corpo(materiale3d* m)
 {
-    char* testo = nullptr;
-    size_t lunghezza = 0;
-    std::FILE* f = open_memstream(&testo, &lunghezza);
-    m->scrivi_corpo(f);
-    std::fclose(f);
-    std::string s(testo, lunghezza);
-    std::free(testo);
-    return s;
+    return testo_scritto_da([&](std::FILE* f) { m->scrivi_corpo(f); });
 }
 
 materiale3d* leggi_testo(const std::string& testo, const char* nome)
 {
-    std::FILE* f = fmemopen(const_cast<char*>(testo.data()), testo.size(), "r");
-    try {
-        materiale3d* m = materiale3d::leggi(f, nome);
-        std::fclose(f);
-        return m;
-    } catch (...) {
-        std::fclose(f);
-        throw;
-    }
+    return leggi_testo_con(testo, [&](std::FILE* f) { return materiale3d::leggi(f, nome); });
 }
 
 const char* const testa_v7 =
@@ -105,7 +84,7 @@ protected:
     void SetUp() override
     {
         TestGL::SetUp();
-        imposta_directory_tutte(cartella_demo());
+        imposta_directory_tutte(cartella_run("materiali"));
     }
     void TearDown() override
     {

@@ -12,35 +12,14 @@
 
 namespace {
 
-std::string cartella_scena()
-{
-    const char* run = std::getenv("QUV_RUN_DIR");
-    return std::string(run ? run : "run") + "/scena/";
-}
-
 mesh_poligoni3d* leggi_testo(const std::string& testo, const char* nome)
 {
-    std::FILE* f = fmemopen(const_cast<char*>(testo.data()), testo.size(), "r");
-    try {
-        mesh_poligoni3d* m = mesh_poligoni3d::leggi(f, nome);
-        std::fclose(f);
-        return m;
-    } catch (...) {
-        std::fclose(f);
-        throw;
-    }
+    return leggi_testo_con(testo, [&](std::FILE* f) { return mesh_poligoni3d::leggi(f, nome); });
 }
 
 std::string corpo(mesh_poligoni3d* m)
 {
-    char* testo = nullptr;
-    size_t lunghezza = 0;
-    std::FILE* f = open_memstream(&testo, &lunghezza);
-    m->scrivi_corpo(f);
-    std::fclose(f);
-    std::string s(testo, lunghezza);
-    std::free(testo);
-    return s;
+    return testo_scritto_da([&](std::FILE* f) { m->scrivi_corpo(f); });
 }
 
 std::string testa(int V, const char* tipo, int P, int S, int L, const char* flag)
@@ -218,7 +197,7 @@ protected:
     void SetUp() override
     {
         TestGL::SetUp();
-        mesh_poligoni3d::imposta_directory(cartella_scena().c_str());
+        mesh_poligoni3d::imposta_directory(cartella_run("scena").c_str());
     }
     void TearDown() override
     {

@@ -16,12 +16,6 @@
 
 namespace {
 
-std::string cartella_run(const char* sotto)
-{
-    const char* run = std::getenv("QUV_RUN_DIR");
-    return std::string(run ? run : "run") + "/" + sotto + "/";
-}
-
 // A node that records the order in which it is prepared and drawn.
 std::vector<std::string> visite;
 
@@ -58,15 +52,7 @@ nodo_registra* figlio(nodo_scena3d* genitore, const char* nome, float x = 0.0f, 
 
 nodo_scena3d* leggi_testo(const std::string& testo, const char* nome)
 {
-    std::FILE* f = fmemopen(const_cast<char*>(testo.data()), testo.size(), "r");
-    try {
-        nodo_scena3d* n = nodo_scena3d::leggi(f, nome);
-        std::fclose(f);
-        return n;
-    } catch (...) {
-        std::fclose(f);
-        throw;
-    }
+    return leggi_testo_con(testo, [&](std::FILE* f) { return nodo_scena3d::leggi(f, nome); });
 }
 
 }  // namespace

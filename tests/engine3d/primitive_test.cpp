@@ -18,16 +18,6 @@
 
 namespace {
 
-std::string testo_lanciato(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const char* t) {
-        return t;
-    }
-    return "";
-}
-
 // A geometry holding the given positions (normal up, no texture).
 geometria3d* geometria_di(const std::vector<std::array<float, 3>>& punti, int flag = 1)
 {
@@ -54,33 +44,17 @@ void imposta_angoli(primitiva3d* p, const std::vector<int>& v)
 // A primitive block read from text, through a temporary file.
 primitiva3d* leggi_da_testo(const std::string& testo)
 {
-    std::FILE* f = std::tmpfile();
-    std::fputs(testo.c_str(), f);
-    std::rewind(f);
-    primitiva3d* p = nullptr;
-    try {
-        p = leggi_primitiva(f);
-    } catch (...) {
-        std::fclose(f);
-        throw;
-    }
-    std::fclose(f);
-    return p;
+    return leggi_testo_con(testo, [](std::FILE* f) { return leggi_primitiva(f); });
 }
 
 std::string scritto(primitiva3d* p, bool obj = false)
 {
-    std::FILE* f = std::tmpfile();
-    if (obj)
-        p->scrivi_obj(f);
-    else
-        p->scrivi(f);
-    std::string s(static_cast<size_t>(std::ftell(f)), '\0');
-    std::rewind(f);
-    size_t letti = std::fread(&s[0], 1, s.size(), f);
-    s.resize(letti);
-    std::fclose(f);
-    return s;
+    return testo_scritto_da([&](std::FILE* f) {
+        if (obj)
+            p->scrivi_obj(f);
+        else
+            p->scrivi(f);
+    });
 }
 
 }  // namespace

@@ -22,12 +22,6 @@
 
 namespace {
 
-std::string cartella_run()
-{
-    const char* run = std::getenv("QUV_RUN_DIR");
-    return std::string(run ? run : "run") + "/";
-}
-
 // A composition placed in the world: culled by its sphere, left out of its own reflection.
 class entita_modello : public entita3d {
 public:

@@ -20,12 +20,6 @@
 
 namespace {
 
-std::string cartella_run()
-{
-    const char* run = std::getenv("QUV_RUN_DIR");
-    return std::string(run ? run : "run") + "/";
-}
-
 class entita_terreno : public entita3d {
 public:
     explicit entita_terreno(terreno3d* t) : entita3d("terreno"), terreno(t) {}

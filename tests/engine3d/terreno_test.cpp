@@ -21,12 +21,6 @@
 
 namespace {
 
-std::string cartella_materiali()
-{
-    const char* run = std::getenv("QUV_RUN_DIR");
-    return std::string(run ? run : "run") + "/materiali/";
-}
-
 // Heights h(i, j) = i + 10 j on a grid of 4 with cells of 2 m.
 terreno3d* rampa()
 {
@@ -212,9 +206,9 @@ protected:
     void SetUp() override
     {
         TestGL::SetUp();
-        materiale3d::imposta_directory(cartella_materiali().c_str());
-        shader3d::imposta_directory(cartella_materiali().c_str());
-        texture2d::imposta_directory(cartella_materiali().c_str());
+        materiale3d::imposta_directory(cartella_run("materiali").c_str());
+        shader3d::imposta_directory(cartella_run("materiali").c_str());
+        texture2d::imposta_directory(cartella_run("materiali").c_str());
         const float zero[4] = {0, 0, 0, 1}, bianco[4] = {1, 1, 1, 1}, direzione[4] = {0, 0, 1, 0};
         for (GLenum luce : {GL_LIGHT0, GL_LIGHT1}) {
             glLightfv(luce, GL_AMBIENT, luce == GL_LIGHT1 ? bianco : zero);

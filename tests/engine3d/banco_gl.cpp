@@ -101,6 +101,19 @@ void ripristina_stato()
     svuota_errori();
 }
 
+void imposta_luci(float x, float y, float z, bool sole_diffuso)
+{
+    const float zero[4] = {0, 0, 0, 1}, bianco[4] = {1, 1, 1, 1}, direzione[4] = {x, y, z, 0};
+    for (GLenum luce : {GL_LIGHT0, GL_LIGHT1}) {
+        glLightfv(luce, GL_AMBIENT, luce == GL_LIGHT1 ? bianco : zero);
+        glLightfv(luce, GL_DIFFUSE, luce == GL_LIGHT0 && sole_diffuso ? bianco : zero);
+        glLightfv(luce, GL_SPECULAR, zero);
+        glLightfv(luce, GL_POSITION, direzione);
+    }
+    glFogf(GL_FOG_DENSITY, 0.0f);
+    glEnable(GL_LIGHTING);
+}
+
 colore leggi_pixel(int x, int y)
 {
     unsigned char p[4] = {0, 0, 0, 0};

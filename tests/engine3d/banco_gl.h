@@ -23,6 +23,10 @@ const char* errore();
 // identity matrices, full viewport, cleared buffers, program 0, texture unit 0.
 void ripristina_stato();
 
+// The two lights the engine's programs read: light 1 (the sky) a white ambient; light 0 (the sun) from the
+// direction (x, y, z), white diffuse when sole_diffuso, else adding nothing; no specular, no fog; lighting on.
+void imposta_luci(float x, float y, float z, bool sole_diffuso);
+
 struct colore {
     int r, g, b, a;
 };

@@ -60,15 +60,7 @@ protected:
         shader3d::imposta_directory((run + "postprocessing/").c_str());
         postprocessor2d::imposta_directory((run + "postprocessing/").c_str());
         texture_font2d::imposta_directory((run + "font/").c_str(), 0);
-        const float zero[4] = {0, 0, 0, 1}, bianco[4] = {1, 1, 1, 1}, direzione[4] = {0.3f, 1, 0.2f, 0};
-        for (GLenum luce : {GL_LIGHT0, GL_LIGHT1}) {
-            glLightfv(luce, GL_AMBIENT, luce == GL_LIGHT1 ? bianco : zero);
-            glLightfv(luce, GL_DIFFUSE, luce == GL_LIGHT0 ? bianco : zero);
-            glLightfv(luce, GL_SPECULAR, zero);
-            glLightfv(luce, GL_POSITION, direzione);
-        }
-        glFogf(GL_FOG_DENSITY, 0.0f);
-        glEnable(GL_LIGHTING);
+        banco_gl::imposta_luci(0.3f, 1, 0.2f, true);
     }
     void TearDown() override
     {

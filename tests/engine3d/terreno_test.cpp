@@ -209,15 +209,7 @@ protected:
         materiale3d::imposta_directory(cartella_run("materiali").c_str());
         shader3d::imposta_directory(cartella_run("materiali").c_str());
         texture2d::imposta_directory(cartella_run("materiali").c_str());
-        const float zero[4] = {0, 0, 0, 1}, bianco[4] = {1, 1, 1, 1}, direzione[4] = {0, 0, 1, 0};
-        for (GLenum luce : {GL_LIGHT0, GL_LIGHT1}) {
-            glLightfv(luce, GL_AMBIENT, luce == GL_LIGHT1 ? bianco : zero);
-            glLightfv(luce, GL_DIFFUSE, zero);
-            glLightfv(luce, GL_SPECULAR, zero);
-            glLightfv(luce, GL_POSITION, direzione);
-        }
-        glFogf(GL_FOG_DENSITY, 0.0f);
-        glEnable(GL_LIGHTING);
+        banco_gl::imposta_luci(0, 0, 1, false);
     }
     void TearDown() override
     {

@@ -20,6 +20,19 @@ void copia_testo(char* destinazione, const char* sorgente, int capacita)
     std::snprintf(destinazione, capacita, "%s", sorgente);
 }
 
+// Logs the driver's message about a stage or program, when it has one, after the name (level 1).
+void registra_log_gl(void (*leggi_log)(GLuint, GLsizei, GLsizei*, GLchar*), uint32_t id, const char* nome, int valore)
+{
+    char registro[lunghezza_log_gl] = "";
+    GLsizei lunghezza = 0;
+    leggi_log(id, sizeof registro - 1, &lunghezza, registro);
+    registro[lunghezza > 0 && lunghezza < lunghezza_log_gl ? lunghezza : 0] = '\0';
+    if (registro[0] != '\0') {
+        LOG_QUV(1, nome, valore);
+        LOG_QUV(1, registro, valore);
+    }
+}
+
 // Compiles one stage; false on failure (the error phase is set by the caller).
 bool compila_stadio(uint32_t id, const char* testo, const char* nome, int valore)
 {
@@ -28,14 +41,7 @@ bool compila_stadio(uint32_t id, const char* testo, const char* nome, int valore
     kr8gl::CompileShader(id);
     GLint esito = 0;
     kr8gl::GetShaderiv(id, GL_COMPILE_STATUS, &esito);
-    char registro[lunghezza_log_gl] = "";
-    GLsizei lunghezza = 0;
-    kr8gl::GetShaderInfoLog(id, sizeof registro - 1, &lunghezza, registro);
-    registro[lunghezza > 0 && lunghezza < lunghezza_log_gl ? lunghezza : 0] = '\0';
-    if (registro[0] != '\0') {
-        LOG_QUV(1, nome, valore);
-        LOG_QUV(1, registro, valore);
-    }
+    registra_log_gl(kr8gl::GetShaderInfoLog, id, nome, valore);
     return esito > 0;
 }
 
@@ -219,14 +225,7 @@ void shader3d::compila()
     kr8gl::LinkProgram(id_programma);
     GLint esito = 0;
     kr8gl::GetProgramiv(id_programma, GL_LINK_STATUS, &esito);
-    char registro[lunghezza_log_gl] = "";
-    GLsizei lunghezza = 0;
-    kr8gl::GetProgramInfoLog(id_programma, sizeof registro - 1, &lunghezza, registro);
-    registro[lunghezza > 0 && lunghezza < lunghezza_log_gl ? lunghezza : 0] = '\0';
-    if (registro[0] != '\0') {
-        LOG_QUV(1, nome, 3);
-        LOG_QUV(1, registro, 3);
-    }
+    registra_log_gl(kr8gl::GetProgramInfoLog, id_programma, nome, 3);
     if (esito <= 0) {
         fase_errore = 3;
         LOG_QUV(1, "errore linkaggio Shader", 3);

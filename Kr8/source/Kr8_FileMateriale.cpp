@@ -372,7 +372,7 @@ void leggi_v5(std::FILE* f, materiale3d* m, bool versione5)
         }
         // Unit and program counts index arrays of 16: refuse any beyond them.
         if (n < 0 || n > materiale3d::massimo_unita || k < 0 || ombra_programmi < 0 ||
-            k + ombra_programmi > materiale3d::massimo_unita)
+            k > materiale3d::massimo_unita || ombra_programmi > materiale3d::massimo_unita - k)
             FALLISCI(m->nome);
         m->numero_unita = n;
         m->numero_shader = programmi = k + ombra_programmi;

@@ -293,6 +293,7 @@ TEST_F(Materiali, BadFilesFailWithTheNameAndCacheNothing)
                                                        "\tFLAG: RGB_COLORE\nKr8S demo_tre_unita\nKr8S intgr_a\n"},
         {"senza_u", v5 + "QUANTE: 1\n"},
         {"troppi_programmi", v5 + "UNITATEXTURE: 0\nNUMSHADER: 10\nNUMSHADEROMBRA: 10\nFLAG: 0\n"},
+        {"programmi_enormi", v5 + "UNITATEXTURE: 0\nNUMSHADER: 2147483647\nNUMSHADEROMBRA: 1\nFLAG: 0\n"},
         {"troppe_unita_v5", v5 + "UNITATEXTURE: 17\nNUMSHADER: 0\nNUMSHADEROMBRA: 0\nFLAG: 0\n"},
         {"unita_troncata", v5 + "UNITATEXTURE: 1\nNUMSHADER: 0\nNUMSHADEROMBRA: 0\nFLAG: 0\nKr8T_2D demo_piana\n"},
     };

@@ -122,7 +122,9 @@ geometria3d* geometria3d::leggi(std::FILE* f, const char* n)
     geometria3d* g = nullptr;
     try {
         if (chiave[0] != 'N') {
-            int numero_insiemi = a + b + c + 1;
+            // A sum outside what an int holds is no set count either: the constructor refuses 0.
+            const long long somma = 1LL + a + b + c;
+            const int numero_insiemi = somma >= 0 && somma <= INT32_MAX ? static_cast<int>(somma) : 0;
             controlla_numeri(f, 4.0 * v * numero_insiemi);
             g = new geometria3d(n, v, numero_insiemi);
             leggi_parola(f, chiave);

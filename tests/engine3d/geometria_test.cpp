@@ -73,6 +73,7 @@ TEST(Geometria, BadCountsAndTruncatedFilesFailTheLoadAndRegisterNothing)
         {"tronca", "Kr8G\n" + quattro.substr(0, quattro.size() - 30)},
         {"parola", "Kr8G VERTICI: 1 SETNORMALI: 1 SETCOORDTEX: 1 SETAUX: 0 FLAG: 1 0 0 zero 1 0 1 0 1 0 0 0 1"},
         {"enorme", "Kr8G VERTICI: 2000000000 SETNORMALI: 1 SETCOORDTEX: 1 SETAUX: 0 FLAG: 1 0 0 0 1"},
+        {"insiemi_enormi", "Kr8G VERTICI: 1 SETNORMALI: 2147483647 SETCOORDTEX: 1 SETAUX: 0 FLAG: 1 0 0 0 1"},
         {"magia", "Kr8X\n" + quattro},
     };
     for (const caso& c : casi) {

@@ -91,7 +91,7 @@ public:
     int32_t faccia[MAX_FACCE_SAGOMA][4];       // vertex indices; the fourth unused for a triangle
     int32_t vertici_faccia[MAX_FACCE_SAGOMA];  // 3 or 4
     float vertici_mondo[MAX_VERTICI_SAGOMA][3];
-    float normali_mondo[MAX_FACCE_SAGOMA][3];
+    float normali_mondo[MAX_FACCE_SAGOMA][3];  // with the offsets, refreshed before wall and shape tests
     float offset_mondo[MAX_FACCE_SAGOMA];      // plane n . p + offset = 0
     float y_minima, y_massima;                 // of the world vertices
     triangolo_terreno_dy* suggerimenti[MAX_VERTICI_SAGOMA];  // per-vertex terrain hints
@@ -106,6 +106,10 @@ public:
 
     // World vertices, normals, plane offsets and the y range from the frame.
     void aggiorna_mondo();
+
+private:
+    void aggiorna_vertici_mondo();  // vertices and the y range
+    void aggiorna_facce_mondo();    // normals, plane offsets and the centre (after the vertices)
 };
 
 // A box: a convex shape set from its bounds.

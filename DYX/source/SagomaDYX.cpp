@@ -333,6 +333,12 @@ void sagoma_convessa::aggiorna_mondo()
 {
     if (!cinematica)
         return;
+    aggiorna_vertici_mondo();
+    aggiorna_facce_mondo();
+}
+
+void sagoma_convessa::aggiorna_vertici_mondo()
+{
     const auto& m = cinematica->matrice_mondo;
     y_minima = 1e30f;
     y_massima = -1e30f;
@@ -341,6 +347,11 @@ void sagoma_convessa::aggiorna_mondo()
         y_minima = minimo_f(y_minima, vertici_mondo[k][1]);
         y_massima = massimo_f(y_massima, vertici_mondo[k][1]);
     }
+}
+
+void sagoma_convessa::aggiorna_facce_mondo()
+{
+    const auto& m = cinematica->matrice_mondo;
     for (int f = 0; f < num_facce; f++) {
         ruota_in_genitore(normali[f], m, normali_mondo[f]);
         offset_mondo[f] = -prodotto_scalare(normali_mondo[f], vertici_mondo[faccia[f][0]]);
@@ -352,7 +363,9 @@ int sagoma_convessa::contatto_terreno(terreno_dy* terreno, contatto_dy* contatti
 {
     if (!terreno || !cinematica || capacita < 1)
         return 0;
-    aggiorna_mondo();
+    // The ground needs only the vertices; the faces are brought to the world for the first wall.
+    aggiorna_vertici_mondo();
+    bool facce_mondo = false;
     const auto& m = cinematica->matrice_mondo;
     int n = 0;
     for (int k = 0; k < num_vertici && n < capacita; k++) {
@@ -389,6 +402,10 @@ int sagoma_convessa::contatto_terreno(terreno_dy* terreno, contatto_dy* contatti
                 continue;
             if (muro->oltre_estremo(0, o[0], o[2]) > raggio || muro->oltre_estremo(1, o[0], o[2]) > raggio)
                 continue;
+            if (!facce_mondo) {
+                aggiorna_facce_mondo();
+                facce_mondo = true;
+            }
             if (muro->distanza(baricentro_mondo[0], baricentro_mondo[2]) < 0.0f)
                 continue;
             bool dietro = false;

@@ -7,9 +7,9 @@
 #include "Kr8_Materiale.h"
 #include "Kr8_Mondo.h"
 #include "Kr8_Primitive.h"
+#include "contesto_bench.h"
 
 #include <GL/gl.h>
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -22,29 +22,17 @@ namespace {
 
 constexpr int lato_vista = 64;
 
-// The current GL context (another benchmark file may have made it), else a hidden window with depth and
-// stencil.
+// The benchmarks' context, drawing into a 64 x 64 viewport.
 bool contesto_gl()
 {
-    static int pronto = -1;
-    if (pronto >= 0)
-        return pronto == 1;
-    pronto = 0;
-    if (SDL_GL_GetCurrentContext() == nullptr) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    static const bool pronto = [] {
+        if (!contesto_bench())
             return false;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-        SDL_Window* w = SDL_CreateWindow("bench", 0, 0, lato_vista, lato_vista, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (w == nullptr || SDL_GL_CreateContext(w) == nullptr)
-            return false;
-    }
-    glViewport(0, 0, lato_vista, lato_vista);
-    glFrontFace(GL_CW);
-    pronto = 1;
-    return true;
+        glViewport(0, 0, lato_vista, lato_vista);
+        glFrontFace(GL_CW);
+        return true;
+    }();
+    return pronto;
 }
 
 // A plain material read from text: its flag words, no texture units, generated programs.

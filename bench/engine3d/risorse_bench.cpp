@@ -5,8 +5,8 @@
 #include "Kr8_MeshPoligoni.h"
 #include "Kr8_Shader.h"
 #include "Kr8_Texture2d.h"
+#include "contesto_bench.h"
 
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -15,23 +15,6 @@
 #include <vector>
 
 namespace {
-
-// One small hidden window with a GL 2.1 context for the whole program; false without a display.
-bool contesto_gl()
-{
-    static int pronto = -1;
-    if (pronto < 0) {
-        pronto = 0;
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-            SDL_Window* w = SDL_CreateWindow("bench", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-            if (w && SDL_GL_CreateContext(w))
-                pronto = 1;
-        }
-    }
-    return pronto == 1;
-}
 
 // A current-layout material with n colour units on one shared texture, read from text.
 materiale3d* materiale_con_unita(int n)
@@ -51,7 +34,7 @@ materiale3d* materiale_con_unita(int n)
 
 void BM_PassataMateriale(benchmark::State& stato)
 {
-    if (!contesto_gl()) {
+    if (!contesto_bench()) {
         stato.SkipWithError("no GL context");
         return;
     }

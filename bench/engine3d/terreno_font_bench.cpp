@@ -10,6 +10,7 @@
 #include "Kr8_Shader.h"
 #include "Kr8_Terreno.h"
 #include "Kr8_Texture2d.h"
+#include "contesto_bench.h"
 
 #include <GL/gl.h>
 #include <SDL.h>
@@ -22,30 +23,18 @@ namespace {
 
 constexpr float pi = 3.14159265f;
 
-// The current GL context (another benchmark file may have made it), else a new hidden window with one;
-// the window is made 640 x 480 so that full-screen passes have pixels to fill.
+// The benchmarks' context (640 x 480, so that full-screen passes have pixels to fill), with frame and
+// vertex buffers in use.
 bool contesto_gl()
 {
-    static int pronto = -1;
-    if (pronto >= 0)
-        return pronto == 1;
-    pronto = 0;
-    SDL_Window* w = SDL_GL_GetCurrentWindow();
-    if (w == nullptr || SDL_GL_GetCurrentContext() == nullptr) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    static const bool pronto = [] {
+        if (!contesto_bench())
             return false;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        w = SDL_CreateWindow("bench", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (w == nullptr || SDL_GL_CreateContext(w) == nullptr)
-            return false;
-    }
-    SDL_SetWindowSize(w, 640, 480);
-    imposta_uso_fbo(true);
-    imposta_uso_vbo(true);
-    pronto = 1;
-    return true;
+        imposta_uso_fbo(true);
+        imposta_uso_vbo(true);
+        return true;
+    }();
+    return pronto;
 }
 
 std::string cartella_run()

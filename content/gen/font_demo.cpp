@@ -45,38 +45,6 @@ const unsigned char punti[64][7] = {
     {0x04, 0x0A, 0x11, 0x00, 0x00, 0x00, 0x00}, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1F},
 };
 
-// An 8-bit BMP with a grey palette from top-down rows of values.
-bool scrivi_bmp8(const std::string& percorso, int lato, const std::vector<unsigned char>& valori)
-{
-    const int riga = (lato + 3) / 4 * 4;
-    const int inizio = 54 + 256 * 4;
-    std::vector<unsigned char> out(inizio + static_cast<size_t>(riga) * lato, 0);
-    auto le32 = [&](int posizione, int v) {
-        for (int i = 0; i < 4; ++i)
-            out[posizione + i] = static_cast<unsigned char>(v >> (8 * i));
-    };
-    out[0] = 'B';
-    out[1] = 'M';
-    le32(2, static_cast<int>(out.size()));
-    le32(10, inizio);
-    le32(14, 40);
-    le32(18, lato);
-    le32(22, lato);
-    out[26] = 1;
-    out[28] = 8;
-    le32(46, 256);
-    for (int i = 0; i < 256; ++i)
-        out[54 + i * 4] = out[55 + i * 4] = out[56 + i * 4] = static_cast<unsigned char>(i);
-    for (int y = 0; y < lato; ++y)
-        for (int x = 0; x < lato; ++x)
-            out[inizio + static_cast<size_t>(y) * riga + x] = valori[static_cast<size_t>(lato - 1 - y) * lato + x];
-    std::FILE* f = std::fopen(percorso.c_str(), "wb");
-    if (!f)
-        return false;
-    const bool scritto = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    return std::fclose(f) == 0 && scritto;
-}
-
 bool genera(const std::string& run)
 {
     const std::string cartella = run + "/font/";
@@ -99,7 +67,8 @@ bool genera(const std::string& run)
                           atlante[(2 * y + 1) * lato + 2 * x] + atlante[(2 * y + 1) * lato + 2 * x + 1];
             meta[y * 64 + x] = static_cast<unsigned char>(s / 4);
         }
-    return scrivi_bmp8(cartella + "demo_font.bmp", lato, atlante) && scrivi_bmp8(cartella + "demo_font64.bmp", 64, meta);
+    return scrivi_file(cartella + "demo_font.bmp", crea_bmp(lato, lato, 8, atlante)) &&
+           scrivi_file(cartella + "demo_font64.bmp", crea_bmp(64, 64, 8, meta));
 }
 
 const int registrato = registra_generatore("font demo del motore", genera);

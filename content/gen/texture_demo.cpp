@@ -10,47 +10,6 @@
 
 namespace {
 
-bool scrivi_file(const std::string& percorso, const std::vector<unsigned char>& dati)
-{
-    std::FILE* f = std::fopen(percorso.c_str(), "wb");
-    if (!f)
-        return false;
-    const bool scritto = std::fwrite(dati.data(), 1, dati.size(), f) == dati.size();
-    return std::fclose(f) == 0 && scritto;
-}
-
-// A 24 or 32-bit BMP from top-down RGB(A) rows.
-std::vector<unsigned char> bmp(int w, int h, int c, const std::vector<unsigned char>& pixel)
-{
-    const int riga = (w * c + 3) / 4 * 4;
-    std::vector<unsigned char> out(54 + static_cast<size_t>(riga) * h, 0);
-    auto le32 = [&](int posizione, int v) {
-        for (int i = 0; i < 4; ++i)
-            out[posizione + i] = static_cast<unsigned char>(v >> (8 * i));
-    };
-    out[0] = 'B';
-    out[1] = 'M';
-    le32(2, static_cast<int>(out.size()));
-    le32(10, 54);
-    le32(14, 40);
-    le32(18, w);
-    le32(22, h);
-    out[26] = 1;
-    out[28] = static_cast<unsigned char>(c * 8);
-    for (int y = 0; y < h; ++y) {
-        const unsigned char* s = &pixel[static_cast<size_t>(h - 1 - y) * w * c];
-        unsigned char* d = &out[54 + static_cast<size_t>(y) * riga];
-        for (int x = 0; x < w; ++x) {
-            d[x * c] = s[x * c + 2];
-            d[x * c + 1] = s[x * c + 1];
-            d[x * c + 2] = s[x * c];
-            if (c == 4)
-                d[x * c + 3] = s[x * c + 3];
-        }
-    }
-    return out;
-}
-
 std::vector<unsigned char> kr8t(bool scramblata, int w, int h, int c, std::vector<unsigned char> pixel)
 {
     std::vector<unsigned char> out(dimensione_intestazione_kr8t);
@@ -92,8 +51,8 @@ bool genera(const std::string& run)
             p[0] = p[1] = p[2] = 255;
             p[3] = static_cast<unsigned char>(x * 17);
         }
-    return scrivi_file(cartella + "demo_scacchi.bmp", bmp(64, 64, 3, scacchi)) &&
-           scrivi_file(cartella + "demo_alfa.bmp", bmp(16, 16, 4, alfa)) &&
+    return scrivi_file(cartella + "demo_scacchi.bmp", crea_bmp(64, 64, 24, scacchi)) &&
+           scrivi_file(cartella + "demo_alfa.bmp", crea_bmp(16, 16, 32, alfa)) &&
            scrivi_file(cartella + "demo_piana.kr8t", kr8t(false, 32, 32, 3, uniforme(32, 32, {60, 180, 90}))) &&
            scrivi_file(cartella + "demo_mista.kr8t", kr8t(true, 32, 32, 4, uniforme(32, 32, {40, 90, 220, 255})));
 }

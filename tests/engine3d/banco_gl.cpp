@@ -9,6 +9,7 @@
 #include <GL/gl.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -133,33 +134,11 @@ std::string scrivi_frame(const std::string& nome)
     std::vector<unsigned char> rgb(larghezza * altezza * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, larghezza, altezza, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-    const int riga = (larghezza * 3 + 3) / 4 * 4;
-    const int dati = riga * altezza;
-    unsigned char intestazione[54] = {'B', 'M'};
-    auto le32 = [&](int posizione, int v) {
-        for (int i = 0; i < 4; ++i)
-            intestazione[posizione + i] = static_cast<unsigned char>(v >> (8 * i));
-    };
-    le32(2, 54 + dati);
-    le32(10, 54);
-    le32(14, 40);
-    le32(18, larghezza);
-    le32(22, altezza);
-    intestazione[26] = 1;
-    intestazione[28] = 24;
-    le32(34, dati);
-    std::ofstream out(percorso, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(intestazione), sizeof intestazione);
-    std::vector<unsigned char> r(riga, 0);
-    for (int y = 0; y < altezza; ++y) {   // GL rows are bottom-up, as BMP rows are
-        for (int x = 0; x < larghezza; ++x) {
-            const unsigned char* p = &rgb[(y * larghezza + x) * 3];
-            r[x * 3] = p[2];
-            r[x * 3 + 1] = p[1];
-            r[x * 3 + 2] = p[0];
-        }
-        out.write(reinterpret_cast<const char*>(r.data()), riga);
-    }
+    std::vector<unsigned char> righe(rgb.size());   // GL rows are bottom-up, crea_bmp takes them top-down
+    const size_t riga = larghezza * 3;
+    for (int y = 0; y < altezza; ++y)
+        std::copy_n(&rgb[y * riga], riga, &righe[(altezza - 1 - y) * riga]);
+    std::ofstream(percorso, std::ios::binary) << crea_bmp(larghezza, altezza, 24, righe.data());
     return percorso;
 }
 

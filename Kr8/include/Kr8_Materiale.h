@@ -5,6 +5,7 @@
 #pragma once
 
 #include "KQ_Oggetti.h"
+#include "Kr8_ArrayVertici.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -161,7 +162,7 @@ public:
     int32_t indice_shader;         // older layouts: colour program index, -1 = fixed pipeline
     int32_t indice_shader_ombra;   // older layouts: shadow program index, -1 = none
     int32_t maschera_passate;      // 1 reflection, 2 opaque, 4 transparent, 8 shadow casting
-    int32_t array_richiesti;       // vertex arrays of the current pass: 0x400 normals, 0x200 unit-0 coords, 0x800 unit 1
+    int32_t array_richiesti;       // ARRAY_ bits of the vertex arrays the current pass reads
     int32_t numero_unita;
     texture2d* texture[massimo_unita];        // retained, may be null
     uint32_t flag_unita[massimo_unita];

@@ -250,7 +250,7 @@ void leggi_v7(std::FILE* f, materiale3d* m)
     }
 
     m->numero_shader = 2;
-    m->array_richiesti = 0x600;
+    m->array_richiesti = ARRAY_NORMALI | ARRAY_COORD_TEX;
     if (F & MAT_RIFLETTENTE)
         m->maschera_passate |= 1;
     m->maschera_passate |= (F & MAT_TRASPARENTE) ? 4 : 2;
@@ -431,7 +431,7 @@ void leggi_v5(std::FILE* f, materiale3d* m, bool versione5)
     m->maschera_passate |= m->trasparente_v5 ? 4 : 2;
     if (m->ombreggiante_v5)
         m->maschera_passate |= 8;
-    m->array_richiesti = 0x600;
+    m->array_richiesti = ARRAY_NORMALI | ARRAY_COORD_TEX;
 }
 
 }  // namespace

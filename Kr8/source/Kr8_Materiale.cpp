@@ -203,15 +203,15 @@ void materiale3d::inizia_passata()
     glMaterialfv(GL_FRONT, GL_EMISSION, emissione_corrente);
     glMateriali(GL_FRONT, GL_SHININESS, esponente_speculare);
 
-    array_richiesti = (F & MAT_TANGENTE_EXTRA1) ? 0xC00 : 0x400;
+    array_richiesti = (F & MAT_TANGENTE_EXTRA1) ? ARRAY_NORMALI | ARRAY_AUSILIARI : ARRAY_NORMALI;
     for (int i = campionatori_colore() - 1; i >= 0; --i) {
         attiva_unita(i);
         lega(texture[i]);
         const uint32_t u = flag_unita[i];
         if (!(u & 0xBA))
-            array_richiesti |= 0x200;
+            array_richiesti |= ARRAY_COORD_TEX;
         if (u & UNITA_COORDTEX_EXTRA1)
-            array_richiesti |= 0x800;
+            array_richiesti |= ARRAY_AUSILIARI;
         if (u & 0x46) {
             carica_piano_ricentrato(GL_S, piano_s[i]);
             carica_piano_ricentrato(GL_T, piano_t[i]);
@@ -246,9 +246,9 @@ void materiale3d::inizia_passata_ombra()
         inizia_passata_ombra_v5();
         return;
     }
-    array_richiesti = (flag_materiale & MAT_BILLBOARD) ? 0x400 : 0;
+    array_richiesti = (flag_materiale & MAT_BILLBOARD) ? ARRAY_NORMALI : 0;
     if (flag_materiale & MAT_STENCIL) {
-        array_richiesti |= 0x200;
+        array_richiesti |= ARRAY_COORD_TEX;
         const int n = shader[1] ? limita_unita(shader[1]->numero_campionatori) : 0;
         for (int i = n - 1; i >= 0; --i) {
             attiva_unita(i);
@@ -299,7 +299,7 @@ void materiale3d::inizia_passata_v5()
     glMaterialfv(GL_FRONT, GL_AMBIENT, ambiente);
     glMateriali(GL_FRONT, GL_SHININESS, esponente_speculare);
     glMaterialfv(GL_FRONT, GL_EMISSION, emissione_corrente);
-    array_richiesti = 0x400;
+    array_richiesti = ARRAY_NORMALI;
 
     if (indice_shader >= 0 && shader[indice_shader]) {
         riflessione[3] = fattore_fresnel;
@@ -316,9 +316,9 @@ void materiale3d::inizia_passata_v5()
             glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, colore);
             const uint32_t v = flag_unita_v5[i];
             if (!(v & 0x7F00))
-                array_richiesti |= 0x200;
+                array_richiesti |= ARRAY_COORD_TEX;
             if (v & 0xC00)
-                array_richiesti |= 0x800;
+                array_richiesti |= ARRAY_AUSILIARI;
             if (v & UNITA5_SHADOWMAP)
                 carica_piani_ombra();
             if (v & UNITA5_UVOBJ) {
@@ -372,9 +372,9 @@ void materiale3d::inizia_passata_v5()
             glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
         }
         if (!(v & 0x7F00))
-            array_richiesti |= 0x200;
+            array_richiesti |= ARRAY_COORD_TEX;
         if (v & 0xC00)
-            array_richiesti |= 0x800;
+            array_richiesti |= ARRAY_AUSILIARI;
         if (v & UNITA5_UVSFERA) {
             glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
             glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
@@ -425,7 +425,7 @@ void materiale3d::termina_passata_v5()
 void materiale3d::inizia_passata_ombra_v5()
 {
     if (indice_shader_ombra >= 0 && shader[indice_shader_ombra]) {
-        array_richiesti = 0x600;
+        array_richiesti = ARRAY_NORMALI | ARRAY_COORD_TEX;
         for (int i = unita_ombra_v5() - 1; i >= 0; --i) {
             attiva_unita(i);
             lega(texture[i]);
@@ -435,7 +435,7 @@ void materiale3d::inizia_passata_ombra_v5()
     }
     if (stencil_v5 && unita_stencil > 0) {
         glAlphaFunc(GL_GREATER, 0.6f);
-        array_richiesti = 0x200;
+        array_richiesti = ARRAY_COORD_TEX;
         for (int i = limita_unita(unita_fisse) - 1; i >= 0; --i) {
             if (!(flag_unita_v5[i] & UNITA5_MODULA))
                 continue;

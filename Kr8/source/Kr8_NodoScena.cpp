@@ -305,7 +305,8 @@ int nodo_mesh_poligoni3d::disegna(scena3d* scena, unsigned)
 {
     if (!mesh)
         return 0;
-    mesh->attiva_array(scena ? static_cast<uint32_t>(scena->flag_materiale_corrente) : 0xE00u);
+    mesh->attiva_array(scena ? static_cast<uint32_t>(scena->flag_materiale_corrente)
+                             : ARRAY_NORMALI | ARRAY_COORD_TEX | ARRAY_AUSILIARI);
     // The mean of the observer distances of the box corners: the scene root measures every point as 0.
     mesh->disegna(0.0f);
     mesh->disattiva_array();

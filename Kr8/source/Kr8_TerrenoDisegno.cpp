@@ -141,6 +141,10 @@ void terreno3d::disegna(mondo3d* mondo, unsigned passate)
     }
     for (int i = 0; i < 3; ++i)
         camera[i] = -(m[12] * m[4 * i] + m[13] * m[4 * i + 1] + m[14] * m[4 * i + 2]);
+    // A camera beyond 2^30 cells, or not a number, has no cell to stand on: there is nothing to draw.
+    constexpr float celle_massime = 1073741824.0f;
+    if (!(std::fabs(camera[0] * inverso_passo) < celle_massime && std::fabs(camera[2] * inverso_passo) < celle_massime))
+        return;
 
     materiale3d::imposta_ombre((passate & PASSATA_OMBRE) != 0);
     materiale->inizia_passata();

@@ -352,6 +352,26 @@ TEST_F(TerrenoGL, CoarsestLevelsStillCoverAndNothingDrawsWithoutMaterialOrWorld)
     rilascia(materiale);
 }
 
+TEST_F(TerrenoGL, ACameraWithNoCellToStandOnDrawsNothing)
+{
+    materiale3d* materiale = materiale3d::carica("demo_campagna");
+    for (int dimensione : {256, 64}) {   // tiled and immediate
+        terreno3d t("lontano", dimensione, 1.0f);
+        t.imposta_materiale(materiale);
+        t.costruisci_blocchi();
+        for (float x : {std::numeric_limits<float>::quiet_NaN(), 3e9f, -1e30f}) {
+            mondo3d m;
+            guarda_in_basso(m, x, 30.0f, 0.0f);
+            pulisci();
+            t.disegna(&m, PASSATA_OPACA);
+            EXPECT_EQ(pixel_vuoti(), banco_gl::larghezza * banco_gl::altezza) << dimensione << " at " << x;
+            EXPECT_EQ(m.profondita[1], 0);
+        }
+    }
+    EXPECT_EQ(banco_gl::svuota_errori(), static_cast<unsigned>(GL_NO_ERROR));
+    rilascia(materiale);
+}
+
 TEST_F(TerrenoGL, TilesOutsideTheViewAreCulled)
 {
     terreno3d t("cull", 256, 1.0f);

@@ -1,6 +1,6 @@
-// The GL test bench of the engine tests: one small SDL window with a GL 2.1 compatibility context
-// (24-bit depth, 8-bit stencil) under the virtual X display, the program's fixed GL state, pixel
-// read-back, frames written as images, and temporary folders.
+// The GL test bench of the engine tests: one small window of the display device, with its GL 2.1 context
+// (24-bit depth, a stencil buffer), under the virtual X display; the program's fixed GL state, pixel
+// read-back, frames written as images, temporary folders and reading and writing through streams.
 #pragma once
 
 #include <gtest/gtest.h>

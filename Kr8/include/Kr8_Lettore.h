@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 
 extern const char* const testo_lettura_fallita;
 extern const char* const testo_scrittura_fallita;
@@ -27,6 +28,12 @@ bool conteggio_plausibile(std::FILE* f, long elementi, int byte_minimi);
 
 // Formatted write that throws testo_scrittura_fallita when the stream refuses it.
 void scrivi(std::FILE* f, const char* formato, ...) __attribute__((format(printf, 2, 3)));
+
+// Writes <cartella><nome><estensione>: the magic word and a blank line, then what corpo writes. A folder
+// and name that with riserva more characters pass 127 are fatal with the name; any failure of the
+// writing (the last buffered bytes included) logs the path at level 2 and throws it.
+void salva_file(const char* cartella, const char* nome, const char* estensione, int riserva, const char* magia,
+                const std::function<void(std::FILE*)>& corpo);
 
 // Logs the text at level 2 and throws it (the engine's usual failure).
 [[noreturn]] void fallisci_kr8(const char* testo, int valore, const char* sorgente, int linea);

@@ -196,19 +196,8 @@ geometria3d* geometria3d::leggi(std::FILE* f, const char* n)
 
 void geometria3d::salva(const char* directory, const char* n)
 {
-    const char* d = directory != nullptr ? directory : cache_geometrie.directory;
-    const char* m = n != nullptr ? n : nome;
-    if (std::strlen(d) + std::strlen(m) + 6 >= 128)
-        ERRORE_FATALE(m, 0);
-    const std::string testo = std::string(d) + m + ".kr8g";
-    const char* percorso = testo.c_str();
-    try {
-        file f(percorso, file_scrittura);
-        scrivi(f.flusso, "Kr8G\n\n");
-        scrivi_corpo(f.flusso);
-    } catch (...) {
-        FALLISCI(percorso);
-    }
+    salva_file(directory != nullptr ? directory : cache_geometrie.directory, n != nullptr ? n : nome, ".kr8g", 6,
+               "Kr8G", [&](std::FILE* f) { scrivi_corpo(f); });
 }
 
 void geometria3d::scrivi_corpo(std::FILE* f)

@@ -81,6 +81,24 @@ void scrivi(std::FILE* f, const char* formato, ...)
         throw testo_scrittura_fallita;
 }
 
+void salva_file(const char* cartella, const char* nome, const char* estensione, int riserva, const char* magia,
+                const std::function<void(std::FILE*)>& corpo)
+{
+    if (std::strlen(cartella) + std::strlen(nome) + static_cast<size_t>(riserva) > 127)
+        ERRORE_FATALE(nome, 0);
+    char percorso[512];   // the length is checked above
+    std::snprintf(percorso, sizeof percorso, "%s%s%s", cartella, nome, estensione);
+    try {
+        file f(percorso, file_scrittura);
+        scrivi(f.flusso, "%s\n\n", magia);
+        corpo(f.flusso);
+        if (std::fflush(f.flusso) != 0)
+            throw testo_scrittura_fallita;
+    } catch (...) {
+        FALLISCI(percorso);
+    }
+}
+
 void fallisci_kr8(const char* testo, int valore, const char* sorgente, int linea)
 {
     scrivi_log(2, testo, valore, sorgente, linea);

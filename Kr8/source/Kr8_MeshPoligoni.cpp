@@ -432,19 +432,6 @@ void mesh_poligoni3d::scrivi_corpo(std::FILE* f)
 
 void mesh_poligoni3d::salva(const char* cartella, const char* nome_file)
 {
-    const char* d = cartella ? cartella : cache_mesh.directory;
-    const char* n = nome_file ? nome_file : nome;
-    if (std::strlen(d) + std::strlen(n) + 6 > static_cast<size_t>(lunghezza_nome))
-        ERRORE_FATALE(n, 0);
-    char percorso[4 * (lunghezza_nome + 1)];   // the length is checked above
-    std::snprintf(percorso, sizeof percorso, "%s%s.kr8p", d, n);
-    try {
-        file f(percorso, file_scrittura);
-        scrivi(f.flusso, "Kr8P\n\n");
-        scrivi_corpo(f.flusso);
-        if (std::fflush(f.flusso) != 0)
-            throw testo_scrittura_fallita;
-    } catch (...) {
-        FALLISCI(percorso);
-    }
+    salva_file(cartella ? cartella : cache_mesh.directory, nome_file ? nome_file : nome, ".kr8p", 6, "Kr8P",
+               [&](std::FILE* f) { scrivi_corpo(f); });
 }

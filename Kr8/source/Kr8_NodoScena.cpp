@@ -529,19 +529,6 @@ void nodo_scena3d::scrivi_corpo(std::FILE* f, int flag_salvataggio)
 
 void nodo_scena3d::salva(int flag_salvataggio, const char* cartella, const char* nome_file)
 {
-    const char* d = cartella ? cartella : directory_nodi;
-    const char* n = nome_file ? nome_file : nome;
-    if (std::strlen(d) + std::strlen(n) + 6 > static_cast<size_t>(lunghezza_nome))
-        ERRORE_FATALE(n, 0);
-    char percorso[4 * (lunghezza_nome + 1)];   // the length is checked above
-    std::snprintf(percorso, sizeof percorso, "%s%s.kr8n", d, n);
-    try {
-        file f(percorso, file_scrittura);
-        scrivi(f.flusso, "Kr8N\n\n");
-        scrivi_corpo(f.flusso, flag_salvataggio);
-        if (std::fflush(f.flusso) != 0)
-            throw testo_scrittura_fallita;
-    } catch (...) {
-        FALLISCI(percorso);
-    }
+    salva_file(cartella ? cartella : directory_nodi, nome_file ? nome_file : nome, ".kr8n", 6, "Kr8N",
+               [&](std::FILE* f) { scrivi_corpo(f, flag_salvataggio); });
 }

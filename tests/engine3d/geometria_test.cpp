@@ -14,6 +14,8 @@
 #include <functional>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 const char* const corpo_quattro_vertici =
@@ -56,6 +58,17 @@ TEST(Geometria, WrittenAndReadBackEqualWithThreeOrFourSets)
         rilascia(g);
     }
     EXPECT_EQ(cache_geometrie.trova("giro3"), nullptr);
+}
+
+TEST(Geometria, AWriteThatFailsOnlyAtTheEndThrowsThePath)
+{
+    // A body small enough to stay in the stream's buffer: only the final flush finds the full device.
+    cartella_temporanea cartella;
+    ASSERT_EQ(symlink("/dev/full", cartella.file("pieno.kr8g").c_str()), 0);
+    geometria3d* g = new geometria3d("pieno", 1, 3);
+    g->aggiungi_vertice();
+    EXPECT_EQ(testo_lanciato([&] { g->salva(cartella.percorso().c_str()); }), cartella.file("pieno.kr8g"));
+    rilascia(g);
 }
 
 TEST(Geometria, BadCountsAndTruncatedFilesFailTheLoadAndRegisterNothing)

@@ -238,6 +238,8 @@ void composizione3d::salva(const char* directory, const char* n)
                 scrivi(s, "} INDMAT %d\n", i);
             }
         }
+        if (std::fflush(s) != 0)
+            throw testo_scrittura_fallita;
     } catch (...) {
         FALLISCI("Impossibile salvare Comp");
     }

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 primitiva3d* primitiva(composizione3d* c, int gruppo, int i)
@@ -88,6 +90,16 @@ TEST_F(ComposizioneGL, DemoModelsLoadWithTheirGroups)
     }
     EXPECT_TRUE(composizione3d::esiste("demo_cubo"));
     EXPECT_FALSE(composizione3d::esiste("non_esiste"));
+}
+
+TEST_F(ComposizioneGL, AWriteThatFailsOnlyAtTheEndThrows)
+{
+    // The cube's text fits in the stream's buffer: only the final flush finds the full device.
+    cartella_temporanea cartella;
+    ASSERT_EQ(symlink("/dev/full", cartella.file("pieno.kr8c").c_str()), 0);
+    composizione3d* c = composizione3d::carica("demo_cubo", 0, 0, 0, 0);
+    EXPECT_EQ(testo_lanciato([&] { c->salva(cartella.percorso().c_str(), "pieno"); }), "Impossibile salvare Comp");
+    rilascia(c);
 }
 
 TEST_F(ComposizioneGL, WrittenAndReadBackEqual)

@@ -259,6 +259,8 @@ void composizione3d::salva_obj(const char* percorso)
             for (int j = 0; j < gruppo->numero; ++j)
                 static_cast<primitiva3d*>(gruppo->elemento(j))->scrivi_obj(f.flusso);
         }
+        if (std::fflush(f.flusso) != 0)
+            throw testo_scrittura_fallita;
     } catch (...) {
         FALLISCI("Impossibile salvare Comp come Obj");
     }

@@ -94,11 +94,13 @@ TEST_F(ComposizioneGL, DemoModelsLoadWithTheirGroups)
 
 TEST_F(ComposizioneGL, AWriteThatFailsOnlyAtTheEndThrows)
 {
-    // The cube's text fits in the stream's buffer: only the final flush finds the full device.
+    // The cube's texts fit in the stream's buffer: only the final flush finds the full device.
     cartella_temporanea cartella;
     ASSERT_EQ(symlink("/dev/full", cartella.file("pieno.kr8c").c_str()), 0);
     composizione3d* c = composizione3d::carica("demo_cubo", 0, 0, 0, 0);
     EXPECT_EQ(testo_lanciato([&] { c->salva(cartella.percorso().c_str(), "pieno"); }), "Impossibile salvare Comp");
+    EXPECT_EQ(testo_lanciato([&] { c->salva_obj(cartella.file("pieno.kr8c").c_str()); }),
+              "Impossibile salvare Comp come Obj");
     rilascia(c);
 }
 

@@ -119,8 +119,11 @@ void mondo3d::rimuovi_entita(entita3d* e)
 void mondo3d::aggiungi_luce(luce3d* l)
 {
     oggetto::trattieni(l);
-    if (l->genitore != nullptr)
+    // Already in a tree: that tree holds it, and the reference just taken would never be given back.
+    if (l->genitore != nullptr) {
+        rilascia(l);
         return;
+    }
     // The tree takes its own reference on the child.
     radice_luci.inserisci_figlio_per_priorita(l);
     rilascia(l);

@@ -378,6 +378,22 @@ TEST_F(MondoGL, LightIntensityIsScaledByExposureAndPushedOnlyWhenItChanges)
     rilascia(l);
 }
 
+TEST_F(MondoGL, ALightAddedTwiceIsHeldOnce)
+{
+    // A second add, to this world or another one, takes no reference that nothing would give back.
+    mondo3d m, altro;
+    auto* l = new luce3d("l", GL_LIGHT0);
+    m.aggiungi_luce(l);
+    EXPECT_EQ(l->riferimenti, 2);
+    m.aggiungi_luce(l);
+    altro.aggiungi_luce(l);
+    EXPECT_EQ(l->riferimenti, 2);
+    EXPECT_EQ(altro.prima_luce(), nullptr);
+    m.rimuovi_luce(l);
+    EXPECT_EQ(l->riferimenti, 1);
+    rilascia(l);
+}
+
 TEST_F(MondoGL, LightsAttachByPriorityAndDetachOnlyFromTheRoot)
 {
     mondo3d m;

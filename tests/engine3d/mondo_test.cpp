@@ -20,6 +20,22 @@ void imposta_proiezione(mondo3d& m, float l, float r, float b, float t, float n,
     m.calcola_piani_frustum();
 }
 
+// The shadow fitting's input for the world's view planes and angles, an identity view, the light
+// direction (x, y, z), a near limit of 8 and the shadowed distance.
+ingresso_ombre ingresso_da(const mondo3d& m, float x, float y, float z, float lontano)
+{
+    ingresso_ombre in;
+    costruisci_identita(in.vista);
+    in.luce[0] = x;
+    in.luce[1] = y;
+    in.luce[2] = z;
+    std::memcpy(in.piani, m.piani, sizeof in.piani);
+    std::memcpy(in.angoli, m.angoli_vista, sizeof in.angoli);
+    in.limite = 8;
+    in.lontano = lontano;
+    return in;
+}
+
 // Maps a world point through a projection and divides: true when it lands in the clip cube.
 bool dentro_clip(const matrice4& p, float x, float y, float z)
 {
@@ -150,15 +166,7 @@ TEST(Ombre, LightStraightAboveASymmetricViewGivesASymmetricLightFrustum)
 {
     mondo3d m;
     imposta_proiezione(m, -1, 1, -0.75f, 0.75f, 1, 200);
-    ingresso_ombre in;
-    costruisci_identita(in.vista);
-    in.luce[0] = 0;
-    in.luce[1] = 1;
-    in.luce[2] = 0;
-    std::memcpy(in.piani, m.piani, sizeof in.piani);
-    std::memcpy(in.angoli, m.angoli_vista, sizeof in.angoli);
-    in.limite = 8;
-    in.lontano = 50;
+    ingresso_ombre in = ingresso_da(m, 0, 1, 0, 50);
     risultato_ombre out;
     adatta_proiezione_ombre(in, out);
 
@@ -185,15 +193,7 @@ TEST(Ombre, LightAlongTheViewAxisFallsBackToFixedVectors)
 {
     mondo3d m;
     imposta_proiezione(m, -1, 1, -1, 1, 1, 100);
-    ingresso_ombre in;
-    costruisci_identita(in.vista);
-    in.luce[0] = 0;
-    in.luce[1] = 0;
-    in.luce[2] = 1;
-    std::memcpy(in.piani, m.piani, sizeof in.piani);
-    std::memcpy(in.angoli, m.angoli_vista, sizeof in.angoli);
-    in.limite = 8;
-    in.lontano = 1000000;
+    ingresso_ombre in = ingresso_da(m, 0, 0, 1, 1000000);
     risultato_ombre out;
     adatta_proiezione_ombre(in, out);
     for (float v : out.proiezione_luce.m)

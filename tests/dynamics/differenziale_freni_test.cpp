@@ -92,6 +92,33 @@ TEST_F(Differenziale, LockingLawsLimitTheTorqueMovedBetweenTheOutputs)
     }
 }
 
+TEST_F(Differenziale, PreloadMovesNoMoreThanEvensTheOutputs)
+{
+    // A preload of 20 kgm against a speed difference that 0.0005 evens out: only that much moves,
+    // so the outputs meet and do not swap sides.
+    struct caso {
+        float precarica_kgm, differenza;
+    } casi[] = {{20.0f, 0.001f}, {20.0f, -0.001f}, {2.0f, 0.1f}, {2.0f, -0.1f}};
+    for (const caso& c : casi) {
+        SCOPED_TRACE(std::to_string(c.precarica_kgm) + " kgm, " + std::to_string(c.differenza));
+        scrivi("diff", testo_differenziale(0, 0, 0, c.precarica_kgm));
+        rif<ruota_prova> r1(nuova_ruota(1.0f, c.differenza)), r2(nuova_ruota(1.0f, 0.0f));
+        rif<differenziale_dy> d(new differenziale_dy("diff", r1, r2));
+        d->risolvi_accoppiamento(0.0f);
+        d->applica_coppia(0.0f);
+        const float trasferita = (r2->impulso - r1->impulso) * 0.5f;
+        const float per_pareggiare = c.differenza * 0.5f;
+        const float precarica = c.precarica_kgm * KGM;
+        const float atteso = std::copysign(std::fmin(precarica, std::fabs(per_pareggiare)), c.differenza);
+        EXPECT_NEAR(trasferita, atteso, 1e-9);
+        r1->aggiorna(2);
+        r2->aggiorna(2);
+        const float dopo = r1->velocita_rotazione - r2->velocita_rotazione;
+        EXPECT_GE(dopo * c.differenza, -1e-9f) << "the outputs swapped sides";
+        EXPECT_LE(std::fabs(dopo), std::fabs(c.differenza));
+    }
+}
+
 TEST_F(Differenziale, SpeedBlendWeighsLowAndHighEquallyAtTheThreshold)
 {
     scrivi("diff", testo_differenziale(0x10 | 1, 2.0f, 0, 0));

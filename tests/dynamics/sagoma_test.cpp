@@ -70,6 +70,7 @@ TEST(Sagoma, TroppiVerticiEFacceFuoriRangeSonoIgnorati)
     EXPECT_EQ(s->num_vertici, 16);
     EXPECT_NE(cartella_temporanea::ultima_riga_log().find("troppi vertici in sagoma_convessa"), std::string::npos);
     s->aggiungi_faccia(0, 1, 16, -1);
+    EXPECT_NE(cartella_temporanea::ultima_riga_log().find("vertice fuori range in sagoma_convessa"), std::string::npos);
     s->aggiungi_faccia(-2, 1, 2, -1);
     EXPECT_EQ(s->num_facce, 0);
     for (int i = 0; i < 21; i++)

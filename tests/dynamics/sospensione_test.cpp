@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "MeccanicaDYX.h"
 #include "pneumatico_prova.h"
@@ -212,6 +213,36 @@ TEST_F(Sospensione, ConstantLoadSettlesAtTheSpringBalance)
     }
     EXPECT_NEAR(a.corsa(), atteso, 0.001f);
     EXPECT_NEAR(a.ruota->posizione_mozzo[1], 0.3f + a.corsa() - 0.07f, 1e-4f);
+}
+
+TEST_F(Sospensione, LightlyDampedLoadSwingsAboutTheBalanceAndSettles)
+{
+    // The demo damping is near critical for a wheel alone: a tenth of it shows the swing.
+    std::string testo = sostituisci(testo_demo(), "AMMOLO 2000 4000 8", "AMMOLO 200 400 8");
+    testo = sostituisci(testo, "RIMBLO 3000 6000 8", "RIMBLO 300 600 8");
+    cartella_temporanea::scrivi("modelli/sosp_leggera.dyxm", testo);
+    angolo_prova a("sosp_leggera");
+    const float carico = 0.01f;
+    const gruppo_molla_ammortizzatore_dy& u = a.sosp->unita;
+    const float atteso = u.corsa.massimo - u.corsa.valore + (carico - 0.0000392f * a.sosp->massa) / u.k_lineare.valore;
+    // Signed swings: the sign alternates about the balance and each is smaller than the one before.
+    std::vector<float> picchi;
+    float e2 = 0.0f, e1 = 0.0f;
+    for (int i = 0; i < 2000; i++) {
+        a.passo(carico);
+        const float e = a.corsa() - atteso;
+        if (i >= 2 && std::fabs(e1) > 0.0005f && std::fabs(e1) >= std::fabs(e2) && std::fabs(e1) >= std::fabs(e) &&
+            (picchi.empty() || (picchi.back() > 0) != (e1 > 0)))
+            picchi.push_back(e1);
+        e2 = e1;
+        e1 = e;
+    }
+    ASSERT_GE(picchi.size(), 3u) << "an oscillation about the balance";
+    for (size_t i = 1; i < picchi.size(); i++) {
+        EXPECT_LT(picchi[i] * picchi[i - 1], 0.0f) << i;
+        EXPECT_LT(std::fabs(picchi[i]), std::fabs(picchi[i - 1])) << i;
+    }
+    EXPECT_NEAR(a.corsa(), atteso, 0.001f);
 }
 
 TEST_F(Sospensione, TravelStopsAtTheBumpStopWithTheRemainingDistance)

@@ -379,7 +379,10 @@ void ruota_ttm_dy::leggi_setup(file& f)
     leggi_regolazione_setup(l, pressione_setup);
     l.token();
     float v = static_cast<float>(mescola.valore / mescola.scala);
-    if (l.numero(v)) {
+    // Not a number keeps the compound; a number no integer holds is brought into range before the cast.
+    if (l.numero(v) && v == v) {
+        if (std::fabs(v) > LIMITE_NUMERO_MESCOLA)
+            v = std::copysign(LIMITE_NUMERO_MESCOLA, v);
         int32_t i = static_cast<int32_t>(v) * mescola.scala;
         int32_t lo = mescola.minimo < mescola.massimo ? mescola.minimo : mescola.massimo;
         int32_t hi = mescola.minimo < mescola.massimo ? mescola.massimo : mescola.minimo;

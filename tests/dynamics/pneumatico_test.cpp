@@ -157,6 +157,31 @@ TEST_F(Pneumatico, EightCompoundsLoadNineFail)
     }
     ASSERT_NE(errore, nullptr);
     EXPECT_STREQ(errore, "Troppe mescole definite in ruota!");
+
+    // With the table full, the range's top (8) is one past the last compound: a setup asking for it,
+    // or beyond, gets compound 7, and so does an index set past the table.
+    banco_pneumatico b("otto");
+    ruota_ttm_dy& g = *b.gomma;
+    for (const char* riga : {"MESCOLA 8\n", "MESCOLA 9\n", "MESCOLA 1e9\n", "MESCOLA 1e30\n", "MESCOLA inf\n"}) {
+        cartella_temporanea::scrivi("otto.setup", std::string("PRESSIONE 1.7\n") + riga);
+        g.mescola.valore = 0;
+        file f("otto.setup", file_lettura);
+        g.leggi_setup(f);
+        EXPECT_EQ(g.mescola.valore, 7) << riga;
+        EXPECT_EQ(&g.mescola_attuale(), &g.mescole[7]) << riga;
+    }
+    // Below the range the first compound; not a number keeps the compound chosen.
+    for (const char* riga : {"MESCOLA -1e30\n", "MESCOLA nan\n"}) {
+        cartella_temporanea::scrivi("otto.setup", std::string("PRESSIONE 1.7\n") + riga);
+        g.mescola.valore = 3;
+        file f("otto.setup", file_lettura);
+        g.leggi_setup(f);
+        EXPECT_EQ(g.mescola.valore, riga[8] == '-' ? 0 : 3) << riga;
+    }
+    g.mescola.valore = 8;
+    EXPECT_EQ(&g.mescola_attuale(), &g.mescole[7]);
+    g.mescola.valore = -1;
+    EXPECT_EQ(&g.mescola_attuale(), &g.mescole[0]);
 }
 
 TEST_F(Pneumatico, LoaderErrorsAreThrownAndLogged)

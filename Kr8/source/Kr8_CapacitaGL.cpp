@@ -54,10 +54,16 @@ int dimensione_gl(unsigned int nome)
     return v > 0 ? v : 256;
 }
 
-bool chiedi_specular() { return versione_gl_maggiore() >= 2 || versione_gl_minore() >= 2 || estensione_gl_presente("GL_EXT_separate_specular_color"); }
-bool chiedi_anisotropia() { return versione_gl_maggiore() >= 2 || versione_gl_minore() >= 4 || estensione_gl_presente("GL_EXT_texture_filter_anisotropic"); }
+// Any 2.x or later version, a minor number of at least minore, or the extension named.
+bool versione_o_estensione(int minore, const char* estensione)
+{
+    return versione_gl_maggiore() >= 2 || versione_gl_minore() >= minore || estensione_gl_presente(estensione);
+}
+
+bool chiedi_specular() { return versione_o_estensione(2, "GL_EXT_separate_specular_color"); }
+bool chiedi_anisotropia() { return versione_o_estensione(4, "GL_EXT_texture_filter_anisotropic"); }
 bool chiedi_srgb() { return versione_gl_maggiore() * 10 + versione_gl_minore() >= 22 || estensione_gl_presente("GL_EXT_texture_sRGB"); }
-bool chiedi_vbo() { return versione_gl_maggiore() >= 2 || versione_gl_minore() >= 5 || estensione_gl_presente("GL_ARB_vertex_buffer_object"); }
+bool chiedi_vbo() { return versione_o_estensione(5, "GL_ARB_vertex_buffer_object"); }
 bool chiedi_fbo() { return estensione_gl_presente("GL_EXT_framebuffer_object"); }
 bool chiedi_shader()
 {

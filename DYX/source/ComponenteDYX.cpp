@@ -247,7 +247,7 @@ void leggi_regolazione_setup(lettore_dyx& l, regolazione_dy& r)
 {
     l.token();
     float x;
-    if (!l.numero(x))
+    if (!l.numero(x) || x != x)  // not a number keeps the value, as a failed scan does
         return;
     float v = x * r.scala;
     float basso = r.minimo < r.massimo ? r.minimo : r.massimo;

@@ -163,6 +163,25 @@ TEST(FileComponente, SetupScrittoERiletto)
     }
 }
 
+TEST(FileComponente, SetupFuoriNumeroTieneOLimitaIlValore)
+{
+    // A hand-edited setup: infinities clamp to the limits; not a number, or no number, keeps the value.
+    cartella_temporanea c;
+    struct caso {
+        const char* riga;
+        float atteso;
+    } casi[] = {{"ROVESCIO inf\n", 20}, {"ROVESCIO -inf\n", 10}, {"ROVESCIO nan\n", 15},
+                {"ROVESCIO -nan\n", 15}, {"ROVESCIO x\n", 15}, {"ROVESCIO 1e39\n", 20}};
+    for (const caso& k : casi) {
+        regolazione_dy m = {15.0f, 20.0f, 10.0f, 5, "ROVESCIO", 1.0f};
+        cartella_temporanea::scrivi("n.setup", k.riga);
+        file f("n.setup", file_lettura);
+        lettore_dyx l(f);
+        leggi_regolazione_setup(l, m);
+        EXPECT_EQ(m.valore, k.atteso) << k.riga;
+    }
+}
+
 TEST(FileComponente, DirectoryModelliEPercorsi)
 {
     cartella_temporanea c;

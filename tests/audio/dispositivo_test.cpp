@@ -153,3 +153,43 @@ TEST(DispositivoAudio, PlatformHooksAndMusicVolume)
     EXPECT_EQ(d->distanza_riferimento, 1.0f);
     EXPECT_EQ(d->velocita_riferimento, 0.7f);
 }
+
+TEST(DispositivoAudio, MusicStartsAndStopsWhileTheCallbackRuns)
+{
+    // Each start rewrites the ring and each stop closes the decoder or the file while SDL's thread mixes:
+    // alternate Ogg and uncompressed pieces, and wait (bounded) each time until the mixer has read some.
+    cartella_temporanea c;
+    std::vector<float> tono(44100 * 2);
+    std::vector<int16_t> aiff(44100 * 2);
+    for (size_t i = 0; i < tono.size(); ++i) {
+        tono[i] = 0.3f * static_cast<float>(std::sin(i * 0.03));
+        aiff[i] = static_cast<int16_t>(9000 * std::sin(i * 0.05));
+    }
+    ASSERT_TRUE(strumenti_audio::scrivi_ogg("musica/a.ogg", tono));
+    ASSERT_TRUE(strumenti_audio::scrivi_aiff("musica/b.aiff", aiff));
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    ASSERT_TRUE(dispositivo_audio.inizializza());
+    dispositivo_audio.attivo = true;
+    for (int giro = 0; giro < 6; ++giro) {
+        SCOPED_TRACE(giro);
+        const bool ogg = giro % 2 == 0;
+        ASSERT_TRUE(dispositivo_audio.avvia_musica(ogg ? "musica/a.ogg" : "musica/b.aiff", giro % 3 != 0));
+        EXPECT_EQ(dispositivo_audio.stato_musica.load(), ogg ? 3 : 2);
+        bool letta = false;
+        for (int t = 0; t < 2000 && !letta; t += 2) {
+            dispositivo_audio.aggiorna();
+            letta = dispositivo_audio.posizione_musica.load() > 0;
+            SDL_Delay(2);
+        }
+        EXPECT_TRUE(letta) << "the callback never read the new piece";
+        if (giro % 2 == 1) {
+            dispositivo_audio.ferma_musica();  // otherwise the next start stops this piece itself
+            EXPECT_EQ(dispositivo_audio.stato_musica.load(), 0);
+        }
+    }
+    dispositivo_audio.ferma_musica();
+    EXPECT_EQ(dispositivo_audio.stato_musica.load(), 0);
+    dispositivo_audio.chiudi();
+    dispositivo_audio.attivo = false;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}

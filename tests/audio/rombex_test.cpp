@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 
 namespace {
@@ -256,4 +257,49 @@ TEST(Rombex, BeforeTheFirstSpeedTheOutputHoldsCycleZero)
     EXPECT_EQ(primo, r.campioni[0]);
     EXPECT_EQ(g.prossimo_campione(1.0f), primo);
     EXPECT_EQ(g.campione_interpolato(0.0), g.campione_ciclo(0) * 1.0f);
+}
+
+TEST(Rombex, CycleChoicesDrawFromTheGeneratorsOwnSequence)
+{
+    // The audio thread must not touch the C library's seeded sequence that the main thread relies on,
+    // and the choices keep their distribution: the crossfade starts at each quarter of the period.
+    std::srand(4321);
+    int attesi[8];
+    for (int& a : attesi)
+        a = std::rand();
+    std::srand(4321);
+
+    registrazione_prova r;
+    generatore_rumore_motore g;
+    r.lega(g);
+    int quarti[4] = {};
+    g.imposta_giri(3000.0f);
+    for (int i = 0; i < 4 * 44100; ++i) {
+        const double prima = g.fase;
+        g.prossimo_campione(2.0f);
+        if (g.fase < prima) {  // a new period: a new choice
+            const int q = static_cast<int>(g.inizio_dissolvenza * 4.0);
+            ASSERT_TRUE(q >= 0 && q < 4 && q * 0.25 == g.inizio_dissolvenza) << g.inizio_dissolvenza;
+            ++quarti[q];
+        }
+    }
+    for (int q = 0; q < 4; ++q)
+        EXPECT_GT(quarti[q], 10) << "quarter " << q;
+    // Two generators do not share one sequence.
+    generatore_rumore_motore altro;
+    EXPECT_NE(altro.seme, g.seme);
+
+    // The random flutter of a source, mixed, draws from the source's own sequence as well.
+    auto d = nuovo_dispositivo();
+    const std::vector<float> mezzo = costante(44100, 0.5f);
+    sorgente s(mezzo, 0);
+    s->imposta_fluttuazione(0.8f, 0.01f);
+    d->suona(s.s);
+    d->aggiorna();
+    const auto u = mixa_frame(*d, 44100 / 2);
+    EXPECT_NE(*std::min_element(u.begin(), u.end()), *std::max_element(u.begin(), u.end()));
+    d->ferma_suoni();
+
+    for (int a : attesi)
+        EXPECT_EQ(std::rand(), a);
 }

@@ -110,6 +110,20 @@ TEST(Bmp, BadFilesAndSmallBuffersAreRefusedWithTheirText)
     troncato[18] = troncato[19] = static_cast<char>(0xFF);  // claims 65535 pixels per row
     cartella_temporanea::scrivi("troncato.bmp", troncato);
     cartella_temporanea::scrivi("corto.bmp", "BM");
+    // Corrupt dimensions: none of them may allocate or write past what the file holds.
+    cartella_temporanea::scrivi("largo_zero.bmp", crea_bmp(0, 4, 24, std::vector<std::vector<uint8_t>>(4)));
+    cartella_temporanea::scrivi("alto_zero.bmp", crea_bmp(4, 0, 24, {}));
+    std::string dall_alto = crea_bmp(2, 2, 24, std::vector<std::vector<uint8_t>>(2));
+    for (int i = 22; i < 26; ++i)
+        dall_alto[i] = static_cast<char>(0xFF);  // height -1 in 32 bits: a top-down file
+    cartella_temporanea::scrivi("dall_alto.bmp", dall_alto);
+    std::string oltre = crea_bmp(2, 2, 24, std::vector<std::vector<uint8_t>>(2));
+    oltre[10] = oltre[11] = static_cast<char>(0xFF);  // pixel data begin far past the end
+    cartella_temporanea::scrivi("oltre.bmp", oltre);
+    std::string enorme = crea_bmp(1, 1, 32, {{1, 2, 3, 4}});
+    for (int i : {18, 19, 22, 23})
+        enorme[i] = static_cast<char>(0xFF);  // 65535 x 65535 x 4 bytes claimed by a 58-byte file
+    cartella_temporanea::scrivi("enorme.bmp", enorme);
 
     struct caso {
         const char* nome;
@@ -125,6 +139,13 @@ TEST(Bmp, BadFilesAndSmallBuffersAreRefusedWithTheirText)
         {"grande.bmp", 99, 100, 1, "Ram allocata troppo poca per Bitmap"},
         {"troncato.bmp", 0, 0, 3, "File Bitmap danneggiato"},
         {"corto.bmp", 0, 0, 3, "File Bitmap danneggiato"},
+        {"largo_zero.bmp", 0, 0, 3, "File Bitmap danneggiato"},
+        {"alto_zero.bmp", 0, 0, 3, "File Bitmap danneggiato"},
+        {"dall_alto.bmp", 0, 0, 3, "File Bitmap danneggiato"},
+        {"oltre.bmp", 0, 0, 3, "File Bitmap danneggiato"},
+        {"oltre.bmp", 2, 2, 3, "File Bitmap danneggiato"},
+        {"enorme.bmp", 0, 0, 4, "File Bitmap danneggiato"},
+        {"enorme.bmp", 1, 1, 4, "File Bitmap danneggiato"},
     };
     for (const caso& k : casi) {
         SCOPED_TRACE(k.nome);

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <initializer_list>
 #include <cerrno>
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -388,6 +389,8 @@ bool opzioni::leggi_opzioni(std::FILE* f)
         leggi_serie(l, conteggio, tasti, numero_tasti, intero);
     l.intero(modo_controllo);
     l.intero(numero_assi);
+    // 2 steering and one pedal axis, 3 separate pedals, 4 with the clutch: there are only four controls.
+    numero_assi = std::min(std::max(numero_assi, int32_t(2)), int32_t(opzioni::numero_comandi));
 
     l.salta(2);  // COMMANDS: and its count, always four records
     for (comando_asse& k : comandi) {

@@ -173,6 +173,22 @@ TEST(Opzioni, MalformedFilesKeepTheValuesReadSoFar)
              }
              o.modo_corrente = 5;
          }},
+        {"axis count of 9 and commands count of 9: four records, the rest in step",
+         [](std::string t) {
+             t = sostituisci(t, "0\n2\nCOMMANDS: 4\n", "0\n9\nCOMMANDS: 9\n");
+             t = sostituisci(t, "1.00 0 3\n1.00 1.00", "1.00 0 2\n1.50 1.00");
+             return sostituisci(t, "PLAYER\n0\n16", "GIOCA\n0\n16");
+         },
+         true,
+         [](opzioni& o) {
+             o.numero_assi = 4;
+             o.comandi[3].asse.asse = 2;
+             o.guadagno_forza = 1.5f;
+             std::snprintf(o.nome_giocatore, sizeof o.nome_giocatore, "GIOCA");
+         }},
+        {"negative axis and commands counts",
+         [](std::string t) { return sostituisci(t, "0\n2\nCOMMANDS: 4\n", "0\n-3\nCOMMANDS: -3\n"); }, true,
+         [](opzioni& o) { o.numero_assi = 2; }},
         {"over-long player name is cut to 31",
          [](std::string t) { return sostituisci(t, "PLAYER\n0\n16", std::string(100, 'p') + "\n0\n17"); }, true,
          [](opzioni& o) {

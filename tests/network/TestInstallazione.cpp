@@ -252,3 +252,22 @@ TEST_F(Installazione, DiscoPienoEUnErrore) {
     EXPECT_EQ(estrai_archivio("s.zip", contenuto_serie), errore_estrazione);
     EXPECT_NE(cartella_.log().find("errore scrittura file!"), std::string::npos);
 }
+
+TEST_F(Installazione, NomiAssolutiELunghiRestanoDentro) {
+    // An absolute name is taken below the content folder; a name cut to the reader's 256 characters
+    // right after ".." is caught like any other parent component.
+    mkdir("veicoli", 0775);
+    const std::string taglio = "d/" + std::string(251, 'n');
+    ASSERT_EQ(taglio.size() + 3, 256u);
+    crea_archivio("serie.zip", {{"/ass1.txt", "dentro"},
+                                {"\\ass2.txt", "dentro"},
+                                {taglio + "/..zz/fuori.txt", "x"}});
+    ASSERT_EQ(estrai_archivio("serie.zip", contenuto_serie), 0);
+    crea_archivio("base.zip", {{"pack//ass3.txt", "dentro"}});
+    ASSERT_EQ(estrai_archivio("base.zip", contenuto_base), 0);
+    EXPECT_EQ(file_sotto(cartella_.radice()),
+              (std::set<std::string>{"lavoro/download/serie.zip", "lavoro/download/base.zip", "lavoro/log/log.txt",
+                                     "lavoro/veicoli/ass1.txt", "lavoro/veicoli/ass2.txt", "lavoro/ass3.txt"}));
+    EXPECT_EQ(cartella_di_lavoro::leggi_file("veicoli/ass1.txt"), "dentro");
+    EXPECT_NE(cartella_.log().find("voce archivio fuori dalla cartella, ignorata"), std::string::npos);
+}

@@ -309,3 +309,25 @@ TEST_F(GuidaDemo, StessaCorsaStessoStato)
     EXPECT_GT(-veicolo->posizione[2], 1.0);
     rilascia(secondo);
 }
+TEST_F(GuidaDemo, VolanteRiportaAlCentro)
+{
+    // The tyres' steering moments through the box: at 60 km/h, steered either way, the wheel is
+    // pushed back towards the middle, by about as much on each side.
+    float coppia[2];
+    for (int lato = 0; lato < 2; lato++) {
+        guida_prova g(veicolo);
+        assesta(g);
+        g.lancia(60 * KMH);
+        g.marcia(1);
+        const float verso = lato == 0 ? 1.0f : -1.0f;
+        veicolo->sterzo(0)->imposta_sterzo_relativo(0.1f * verso);
+        g.passi(600);
+        float b, c;
+        veicolo->sterzo(0)->calcola_coppia_volante(coppia[lato], b, c, true);
+        ASSERT_TRUE(std::isfinite(coppia[lato]));
+    }
+    std::printf("wheel torque %f %f\n", coppia[0], coppia[1]);
+    EXPECT_LT(coppia[0], 0.0f);
+    EXPECT_GT(coppia[1], 0.0f);
+    EXPECT_NEAR(-coppia[1], coppia[0], 0.2f * std::fabs(coppia[0]));
+}

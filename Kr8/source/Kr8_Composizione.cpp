@@ -9,10 +9,11 @@
 #include "Kr8_Lettore.h"
 #include "Kr8_Materiale.h"
 
-#include <cstring>
-#include <string>
+#include <array>
 #include <cstdint>
-#include <unordered_map>
+#include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -462,39 +463,19 @@ void composizione3d::deindicizza()
 {
     if (geometrie.elemento(geometria_corrente)->FLAG == 1)
         return;
-    struct terna {
-        int v, t, n;
-    };
-    std::vector<terna> terne;
-    // Equal triples share one position in the table, in the order they were first seen (a hashed
-    // lookup gives the same positions as searching the table).
-    auto chiave = [](const terna& x) {
-        return (static_cast<unsigned long long>(static_cast<uint32_t>(x.v)) * 1000003ull) ^
-               (static_cast<unsigned long long>(static_cast<uint32_t>(x.t)) << 21) ^
-               (static_cast<unsigned long long>(static_cast<uint32_t>(x.n)) << 42);
-    };
-    std::unordered_multimap<unsigned long long, int> indice;
+    // Equal (vertex, texture, normal) triples share one position, numbered in the order first seen.
+    std::vector<std::array<int, 3>> terne;
+    std::map<std::array<int, 3>, int> posizioni;
     for (int g = 0; g < gruppi.numero; ++g) {
         gruppo_nodi3d* gruppo = gruppi.voci[g];
         for (int k = 0; k < gruppo->numero; ++k) {
             auto* p = static_cast<primitiva3d*>(gruppo->elemento(k));
             for (int c = 0; c < p->numero; ++c) {
-                terna x{p->indici_vertici[c], p->indici_texture[c], p->indici_normali[c]};
-                int posizione = -1;
-                auto intervallo = indice.equal_range(chiave(x));
-                for (auto it = intervallo.first; it != intervallo.second; ++it) {
-                    const terna& y = terne[static_cast<size_t>(it->second)];
-                    if (y.v == x.v && y.t == x.t && y.n == x.n) {
-                        posizione = it->second;
-                        break;
-                    }
-                }
-                if (posizione < 0) {
-                    posizione = static_cast<int>(terne.size());
+                const std::array<int, 3> x{p->indici_vertici[c], p->indici_texture[c], p->indici_normali[c]};
+                const auto voce = posizioni.emplace(x, static_cast<int>(terne.size()));
+                if (voce.second)
                     terne.push_back(x);
-                    indice.emplace(chiave(x), posizione);
-                }
-                p->indici_vertici[c] = p->indici_texture[c] = p->indici_normali[c] = posizione;
+                p->indici_vertici[c] = p->indici_texture[c] = p->indici_normali[c] = voce.first->second;
             }
         }
     }
@@ -504,9 +485,10 @@ void composizione3d::deindicizza()
         geometria3d* nuova = new geometria3d(vecchia->nome, numero > 0 ? numero : 1, vecchia->insiemi);
         for (int k = 0; k < numero; ++k) {
             nuova->aggiungi_vertice();
-            nuova->copia_insieme(vecchia, terne[static_cast<size_t>(k)].v, k, 0);
-            nuova->copia_insieme(vecchia, terne[static_cast<size_t>(k)].n, k, 1);
-            nuova->copia_insieme(vecchia, terne[static_cast<size_t>(k)].t, k, 2);
+            const std::array<int, 3>& x = terne[static_cast<size_t>(k)];
+            nuova->copia_insieme(vecchia, x[0], k, 0);   // position
+            nuova->copia_insieme(vecchia, x[2], k, 1);   // normal
+            nuova->copia_insieme(vecchia, x[1], k, 2);   // texture
         }
         nuova->calcola_raggio();
         geometrie.imposta(j, nuova);

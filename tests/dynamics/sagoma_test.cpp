@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "SagomaDYX.h"
 #include "dynamics/terreno_prova.h"
@@ -251,4 +252,58 @@ TEST(Sagoma, SferaControSpigoloEVerticeDiUnaScatola)
     EXPECT_EQ(lontana->collisione(box, a, b, MAX_CONTATTI_DY), 0);
     rilascia(lontana);
     rilascia(box);
+}
+
+namespace {
+
+// An eight-sided prism of 16 vertices (two rings of 8) and 10 faces, on its own frame at (x, y, z).
+sagoma_convessa* prisma(float x, float y, float z)
+{
+    auto* s = static_cast<sagoma_convessa*>(crea_sagoma(SAGOMA_CONVESSA, 16, 10, 0));
+    for (int anello = 0; anello < 2; anello++)
+        for (int k = 0; k < 8; k++) {
+            const float a = k * 0.785398f;
+            s->aggiungi_vertice(0.5f * std::cos(a), anello ? 0.5f : -0.5f, 0.5f * std::sin(a));
+        }
+    for (int k = 0; k < 8; k++)
+        s->aggiungi_faccia(k, (k + 1) % 8, 8 + (k + 1) % 8, 8 + k);
+    s->aggiungi_faccia(6, 4, 2, 0);
+    s->aggiungi_faccia(8, 10, 12, 14);
+    return su_cinematica(s, x, y, z);
+}
+
+}  // namespace
+
+TEST(Sagoma, PiuContattiDellaCapienzaNonLaSuperano)
+{
+    // Sunk deep into the ground in the corner of two walls: more contacts than any buffer holds.
+    // Buffers of exactly the capacity, so that a write past it is caught.
+    cartella_temporanea c;
+    terreno_prova t;
+    t.aggiungi_quad(-50, -50, 50, 50, 0.0f);
+    t.aggiungi_muro(0, -20, 0, 20);
+    t.aggiungi_muro(20, 0, -20, 0);
+    t.costruisci();
+    sagoma_convessa* p = prisma(0.3f, 0.1f, 0.3f);
+    sagoma_convessa* q = prisma(0.35f, 0.15f, 0.3f);
+    ASSERT_EQ(p->num_vertici, 16);
+    ASSERT_EQ(p->num_facce, 10);
+    for (int f = 0; f < 10; f++) {
+        const float* v = p->vertici[p->faccia[f][0]];
+        const float d[3] = {v[0] - p->baricentro[0], v[1] - p->baricentro[1], v[2] - p->baricentro[2]};
+        ASSERT_GT(prodotto_scalare(d, p->normali[f]), 0.0f) << "face " << f << " faces outwards";
+    }
+    for (int capienza : {16, 9, 1}) {
+        std::vector<contatto_dy> a(capienza), b(capienza);
+        for (int senza_muri : {0, 1}) {
+            const int n = p->contatto_terreno(&t, a.data(), capienza, senza_muri);
+            EXPECT_GT(n, 0) << capienza;
+            EXPECT_LE(n, capienza) << capienza;
+        }
+        const int n = p->collisione(q, a.data(), b.data(), capienza);
+        EXPECT_GT(n, 0) << capienza;
+        EXPECT_LE(n, capienza) << capienza;
+    }
+    rilascia(q);
+    rilascia(p);
 }

@@ -2,6 +2,9 @@
 
 #include "QUV3base.h"
 
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -256,4 +259,39 @@ TEST(Opzioni, SeriesAndEventFileRoundTrip)
     cartella_temporanea::scrivi("config/serie_evento.config", "QUVS\n");
     EXPECT_FALSE(letto.carica_serie_evento());
     EXPECT_STREQ(letto.serie_corrente, "formula_x");
+}
+
+TEST(Opzioni, ACommaDecimalLocaleChangesNeitherTheFileNorWhatIsRead)
+{
+    cartella_temporanea c;
+    // A German numeric locale, built into the test's own folder.
+    const std::string cartella_locale = (c.percorso() / "locali").string();
+    std::filesystem::create_directory(cartella_locale);
+    const std::string comando = "localedef -i de_DE -f ISO-8859-1 '" + cartella_locale + "/de_DE' >/dev/null 2>&1";
+    if (std::system(comando.c_str()) != 0 && !std::filesystem::exists(cartella_locale + "/de_DE/LC_NUMERIC"))
+        GTEST_SKIP() << "localedef cannot build de_DE here";
+    setenv("LOCPATH", cartella_locale.c_str(), 1);
+    const char* tedesco = std::setlocale(LC_NUMERIC, "de_DE");
+    unsetenv("LOCPATH");
+    ASSERT_NE(tedesco, nullptr);
+    struct ripristina {
+        ~ripristina() { std::setlocale(LC_NUMERIC, "C"); }
+    } r;
+    char prova[16];
+    std::snprintf(prova, sizeof prova, "%.2f", 0.5);
+    ASSERT_STREQ(prova, "0,50");  // the locale is in force for the rest of the program
+
+    opzioni o = predefinite();
+    ASSERT_TRUE(o.salva());
+    EXPECT_EQ(cartella_temporanea::leggi("config/opzioni.config"), testo_predefinito);
+    cartella_temporanea::scrivi("config/opzioni.config",
+                                sostituisci(testo_predefinito, "SOUND:\n0.50 1.00", "SOUND:\n0.25 0.75"));
+    opzioni letto = predefinite();
+    ASSERT_TRUE(letto.carica());
+    flag_simulazione = 0;
+    o.suono_piattaforma = 0.25f;
+    o.volume_posizionale = 0.75f;
+    EXPECT_TRUE(uguali(o, letto));
+    std::snprintf(prova, sizeof prova, "%.2f", 0.5);
+    EXPECT_STREQ(prova, "0,50");  // and the caller's locale is given back
 }

@@ -125,6 +125,37 @@ TEST_F(Ciclo, ExceptionWhileDrawingEndsTheRunInOrder)
     EXPECT_EQ(dopo, attese);
 }
 
+TEST_F(Ciclo, RunningOutOfMemoryEndsTheRunLikeAnyOtherException)
+{
+    const std::vector<std::string> chiusura = {"chiudi_suono", "chiudi_input", "distruggi_finestra",
+                                               "chiudi_rete", "chiudi_moto", "chiudi_sdl"};
+    for (int copione : {98, 97}) {
+        SCOPED_TRACE(copione);
+        cartella_temporanea propria;
+        piattaforma_finta q;
+        q.finestre = p.finestre;
+        q.copioni = {{0, copione, 0}};
+        opzioni_correnti = salvate;
+        stato_esecuzione = 0;
+        EXPECT_EQ(esegui_programma("quvsim", q), esito_errore_nel_loop);
+        EXPECT_TRUE(nel_log("Errore nel loop principale!!!"));
+        std::vector<std::string> dopo(q.chiamate.end() - 7, q.chiamate.end());
+        std::vector<std::string> attese = {"rilascia_principale"};
+        attese.insert(attese.end(), chiusura.begin(), chiusura.end());
+        EXPECT_EQ(dopo, attese);
+    }
+    cartella_temporanea propria;
+    piattaforma_finta q;
+    q.finestre = p.finestre;
+    q.principale_senza_memoria = true;
+    opzioni_correnti = salvate;
+    stato_esecuzione = 0;
+    EXPECT_EQ(esegui_programma("quvsim", q), esito_gui_non_creata);
+    EXPECT_TRUE(nel_log("Errore in creazione QUV3 gui!!!"));
+    std::vector<std::string> dopo(q.chiamate.end() - 6, q.chiamate.end());
+    EXPECT_EQ(dopo, chiusura);
+}
+
 TEST_F(Ciclo, QuitRaisedDuringAStepEndsTheRunEvenWhenTheStepSaysGoOn)
 {
     p.copioni = {{0, 0, 0, 0, 0, 0}};

@@ -3,6 +3,7 @@
 #include "Programma.h"
 
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,11 @@ public:
     std::vector<std::pair<int, int>> modi = {{1280, 720}};
 
     // Steps of the top-level objects, one script per object built: each value is aggiorna's result;
-    // a value of 99 makes disegna throw in that frame. After the script the object returns 1.
+    // a value of 99 makes disegna throw in that frame, 98 makes it run out of memory, 97 makes aggiorna run
+    // out of memory. After the script the object returns 1.
     std::vector<std::vector<int>> copioni;
     bool principale_lancia = false;
+    bool principale_senza_memoria = false;
     // Installer: frame (from 1) at which it returns true.
     int installer_fine = 1;
 
@@ -70,6 +73,8 @@ public:
         registra(opzioni_prima ? "principale(opzioni)" : "principale");
         if (principale_lancia)
             throw "non si costruisce";
+        if (principale_senza_memoria)
+            throw std::bad_alloc();
         std::vector<int> copione = creati < copioni.size() ? copioni[creati] : std::vector<int>{};
         ++creati;
         return new principale_copione(*this, copione);
@@ -110,13 +115,17 @@ private:
             if (p_.prima_del_passo)
                 p_.prima_del_passo(frame_);
             valore_ = frame_ <= static_cast<int>(copione_.size()) ? copione_[frame_ - 1] : 1;
-            return valore_ == 99 ? 0 : valore_;
+            if (valore_ == 97)
+                throw std::bad_alloc();
+            return valore_ == 99 || valore_ == 98 ? 0 : valore_;
         }
         void disegna() override
         {
             p_.registra("disegna");
             if (valore_ == 99)
                 throw "errore nel disegno";
+            if (valore_ == 98)
+                throw std::bad_alloc();
         }
 
     private:

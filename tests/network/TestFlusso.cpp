@@ -166,3 +166,44 @@ TEST(Flusso, PezziCasualiConsegnanoSoloPacchettiBenFormati) {
     }
     EXPECT_GT(consegnati, 100);
 }
+
+TEST(Flusso, OgniDatagrammaStaDaSolo) {
+    const auto porte = porte_libere(2);
+    socket_kpn* udp = nullptr;
+    ASSERT_EQ(kpn_socket_udp(porte[0], &udp), 0);
+    peer_grezzo g(porte[1]);
+    buffer_flusso_kpn flusso;
+    ASSERT_TRUE(flusso.alloca_buffer(dimensione));
+    pacchetto_kpn* uscita = kpn_alloca_pacchetto(dimensione);
+    // The type that comes out of one receive; 0 for none, -1 when the datagram did not arrive in time.
+    auto ricevi = [&](bool attendi) -> long {
+        if (attendi && kpn_attendi_lettura(&udp, 1, 1000) <= 0) return -1;
+        return flusso.ricevi(nullptr, udp, uscita, dimensione) == 1 ? long(uscita->tipo) : 0;
+    };
+    const auto lungo = dati(5, 24);
+    const std::vector<unsigned char> prima_meta(lungo.begin(), lungo.begin() + 20), seconda_meta(lungo.begin() + 20, lungo.end());
+    struct caso {
+        const char* nome;
+        std::vector<unsigned char> datagramma;
+        std::vector<long> tipi;   // what successive receives give, the first after the datagram arrives
+    };
+    const std::vector<caso> casi = {
+        {"prima meta' di un pacchetto", prima_meta, {0}},
+        {"la seconda meta' non la completa", seconda_meta, {0}},
+        {"un pacchetto intero", dati(6, 8), {6}},
+        {"vuoto", {}, {0}},
+        {"lunghezza oltre il massimo", pacchetto_grezzo(7, 7, 9, std::vector<unsigned char>(24, 1), 5000), {0}},
+        {"lunghezza sotto l'intestazione", pacchetto_grezzo(7, 7, 9, std::vector<unsigned char>(24, 1), 8), {0}},
+        {"magia sbagliata", pacchetto_grezzo(7, 7, 9, {}, -1, 0x4B504E31u), {0}},
+        {"lunghezza oltre il datagramma", pacchetto_grezzo(7, 7, 9, std::vector<unsigned char>(8, 1), 60), {0}},
+        {"due pacchetti in un datagramma", unisci(dati(8, 4), dati(9, 4)), {8, 9}},
+        {"dopo tutto, un pacchetto passa", dati(10, 0), {10}},
+    };
+    for (const auto& k : casi) {
+        SCOPED_TRACE(k.nome);
+        ASSERT_TRUE(g.invia_udp(k.datagramma, porte[0]));
+        for (size_t i = 0; i < k.tipi.size(); ++i) EXPECT_EQ(ricevi(i == 0), k.tipi[i]) << i;
+    }
+    kpn_libera_pacchetto(uscita);
+    kpn_chiudi_socket(udp);
+}

@@ -91,6 +91,7 @@ TEST(Registratore, BitFieldsPackFromTheLowBitAndEndWithAFlushingWord)
         {{16, 16}, {0xBEEF, 0xDEAD}, {0xDEADBEEF, 0}},
         {{31, 31}, {0x7FFFFFFF, 0x12345679}, {0xFFFFFFFF, 0x12345679 >> 1}},
         {{5}, {0xFF}, {0x1F}},  // a value wider than its field is masked to it
+        {{5, 3, 24}, {0xFFFFFFE1, 0xFFFFFFFA, 0x80000001}, {0x141, 0}},  // and spills into no neighbour
     };
     for (const caso& k : casi) {
         registratore_prova r(8);

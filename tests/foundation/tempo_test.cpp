@@ -4,7 +4,10 @@
 #include "KQ_Tempo.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -97,6 +100,31 @@ TEST(Rumore, InterpolatesAShuffledTableOfEachKOver128)
     EXPECT_FLOAT_EQ(rumore_interpolato(128.0f + 3.25f), rumore_interpolato(3.25f));
     EXPECT_FLOAT_EQ(rumore_interpolato(-1.0f), valori[127]);
     EXPECT_FLOAT_EQ(rumore_interpolato(-125.75f), rumore_interpolato(2.25f));
+}
+
+TEST(Rumore, ExtremeCoordinatesAndTablesStayInsideTheTables)
+{
+    const float infinito = std::numeric_limits<float>::infinity();
+    for (float x : {1e30f, -1e30f, 9.5e18f, -9.5e18f, -3.0e9f, 2.2e9f, -0.0f, infinito, -infinito}) {
+        SCOPED_TRACE(x);
+        const float r = rumore_interpolato(x);
+        if (std::isfinite(r)) {
+            EXPECT_GE(r, 0.0f);
+            EXPECT_LE(r, 127.0f / 128.0f);
+        }
+        for (int tabella : {0, 1, -1, 7, INT32_MIN}) {
+            const float g = rumore_profilo(0, tabella, x);
+            if (std::isfinite(g)) {
+                EXPECT_GE(g, 0.12f);
+                EXPECT_LE(g, 1.0f);
+            }
+            rumore_profilo(1, tabella, x);
+        }
+    }
+    // Far out, whole coordinates still walk the table as they do near zero.
+    EXPECT_EQ(rumore_interpolato(-3.0e9f), rumore_interpolato(static_cast<float>((-3000000000LL % 128 + 128) % 128)));
+    rumore_interpolato(std::numeric_limits<float>::quiet_NaN());
+    rumore_profilo(0, 0, std::numeric_limits<float>::quiet_NaN());
 }
 
 TEST(Rumore, ProfilesAreSmoothWithinTheirRangeAndGiveDifferences)

@@ -347,8 +347,9 @@ mesh_poligoni3d* mesh_poligoni3d::leggi(std::FILE* f, const char* nome_mesh)
             (indicizzata && (P <= 0 || S < 3 || S > 4 ||
                              !conteggio_plausibile(f, static_cast<long>(P) * S + 2L * L, 2))))
             FALLISCI(nome_mesh);
-        // Only an indexed mesh reads P polygons; a plain one keeps the count for its room only.
-        m = new mesh_poligoni3d(nome_mesh, V, fpv, indicizzata ? P : std::max(P, 1), S, bit);
+        // Only an indexed mesh reads P polygons; a plain one keeps the count for its room only, and
+        // draws its vertices in groups, so no more than one polygon per vertex.
+        m = new mesh_poligoni3d(nome_mesh, V, fpv, indicizzata ? P : std::clamp(P, 1, V), S, bit);
         float* v = aggiungi_zeri(m->vertici, V * fpv);
         for (long i = 0; i < static_cast<long>(V) * fpv; ++i)
             v[i] = leggi_reale_vertice(f);

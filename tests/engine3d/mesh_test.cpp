@@ -130,6 +130,12 @@ TEST(Mesh, FileReading)
     m = leggi_testo(testo, "piana_riletta");
     EXPECT_EQ(m->numero_vertici(), 4);
     rilascia(m);
+
+    // A plain mesh's polygon count is room only: a count far beyond its vertices reserves no more.
+    m = leggi_testo(testa(3, "VERTICE3", 2000000000, 3, 0, "") + "0 0 0 1 1 1 2 2 2\n", "stanza");
+    EXPECT_EQ(m->numero_vertici(), 3);
+    EXPECT_LE(m->distanze_livelli.capacita, 3);
+    rilascia(m);
 }
 
 TEST(Mesh, WriteAndReadBackEqual)

@@ -82,6 +82,7 @@ TEST(Geometria, BadCountsAndTruncatedFilesFailTheLoadAndRegisterNothing)
     } casi[] = {
         {"aux_due", "Kr8G VERTICI: 1 SETNORMALI: 1 SETCOORDTEX: 1 SETAUX: 2 FLAG: 1 0 0 0 1"},
         {"un_insieme", "Kr8G VERTICI: 1 SETNORMALI: 0 SETCOORDTEX: 0 SETAUX: 0 FLAG: 1 0 0 0 1"},
+        {"insiemi_negativi", "Kr8G VERTICI: 1 SETNORMALI: -1111111105 SETCOORDTEX: -1111111113 SETAUX: 0 FLAG: 1"},
         {"vuota", "Kr8G VERTICI: 0 SETNORMALI: 1 SETCOORDTEX: 1 SETAUX: 0 FLAG: 1"},
         {"tronca", "Kr8G\n" + quattro.substr(0, quattro.size() - 30)},
         {"parola", "Kr8G VERTICI: 1 SETNORMALI: 1 SETCOORDTEX: 1 SETAUX: 0 FLAG: 1 0 0 zero 1 0 1 0 1 0 0 0 1"},

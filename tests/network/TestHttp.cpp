@@ -49,6 +49,21 @@ TEST_F(Http, RichiestaPostEsatta) {
               "nome=pilota&canale=2");
 }
 
+TEST_F(Http, CorpoPostLungoArrivaIntero) {
+    // A body far larger than the request buffer and the socket buffers goes out whole, after its header.
+    std::string corpo;
+    for (int i = 0; corpo.size() < 300000; ++i) corpo += "campo" + std::to_string(i) + "=valore&";
+    server_http_finto s({{"HTTP/1.0 200 OK\r\n\r\n"}});
+    ASSERT_EQ(dispositivo_rete.invia_post("127.0.0.1", "/p", corpo.c_str(), s.porta()), 0);
+    const std::string attesa = "POST /p HTTP/1.0\r\nHost: 127.0.0.1\r\n"
+                               "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                               std::to_string(corpo.size()) + "\r\n\r\n" + corpo;
+    const std::string ricevuta = s.richiesta();
+    EXPECT_EQ(ricevuta.size(), attesa.size());
+    EXPECT_TRUE(ricevuta == attesa);
+    EXPECT_EQ(dispositivo_rete.http_leggi_intestazione(), 0);
+}
+
 TEST_F(Http, IntestazioniDiRisposta) {
     struct caso {
         const char* nome;

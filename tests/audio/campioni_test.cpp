@@ -72,6 +72,9 @@ TEST(Campioni, EachFormatDecodesToMonoFloats)
     const std::vector<caso> casi = {
         {"own format 4 + 9 bytes", proprio, {10 / 128.0f, -1.0f, 127 / 128.0f, -3 / 128.0f}},
         {"own format of 5 bytes has no samples", byte_di({0x37, 0x33, 0x35, 0x01, 0x44}), {}},
+        {"own format of 4 bytes has no samples", byte_di({0x37, 0x33, 0x35, 0x01}), {}},
+        {"AIFF whose SSND offset lies past the file",
+         aiff({{"SSND", 14, byte_di({0xFF, 0xFF, 0xFF, 0xF0, 0, 0, 0, 0, 0x40, 0x00, 0xC0, 0x00, 0x7F, 0xFF})}}), {}},
         {"fourth byte not 1 is raw", byte_di({0x37, 0x33, 0x35, 0x02, 0x80}),
          {0x37 / 128.0f, 0x33 / 128.0f, 0x35 / 128.0f, 2 / 128.0f, -1.0f}},
         {"AIFF with COMM and SSND offset 0", aiff({{"COMM", 18, comm}, {"SSND", 14, ssnd}}), {0.5f, -0.5f, 32767 / 32768.0f}},

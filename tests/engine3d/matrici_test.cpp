@@ -5,7 +5,10 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -174,4 +177,75 @@ TEST_F(PileMatrici, CopyByModeLeavesTheSelectorAlone)
     EXPECT_EQ(pile.pila_corrente, 1);
     pile.imposta_modo_matrice(12345);
     EXPECT_EQ(pile.pila_corrente, 1);
+}
+
+// Each operation done by the engine's stacks and, alongside, by OpenGL's own matrix calls on GL's own
+// stacks: the engine's top must equal what OpenGL computes (rotation axes of unit length, angles in
+// radians against degrees).
+TEST_F(PileMatrici, OperationsMatchOpenGlsOwnArithmetic)
+{
+    const float libera[16] = {0.9f, -0.2f, 0.1f, 0.0f, 0.3f, 1.4f, -0.5f, 0.0f,
+                              -0.7f, 0.25f, 0.8f, 0.0f, 2.0f, -3.0f, 0.5f, 1.0f};
+    const double gradi = 180.0 / M_PI;
+    struct passo {
+        const char* nome;
+        unsigned modo;
+        std::function<void()> gl;
+        std::function<void(pile_matrici3d&)> motore;
+    };
+    const std::vector<passo> passi = {
+        {"identity", GL_MODELVIEW, [] { glLoadIdentity(); }, [](pile_matrici3d& p) { p.carica_identita(); }},
+        {"translate", GL_MODELVIEW, [] { glTranslatef(1, 2, 3); }, [](pile_matrici3d& p) { p.trasla(1, 2, 3); }},
+        {"rotate y", GL_MODELVIEW, [&] { glRotated(0.5 * gradi, 0, 1, 0); },
+         [](pile_matrici3d& p) { p.ruota(0.5f, 0, 1, 0); }},
+        {"push", GL_MODELVIEW, [] { glPushMatrix(); }, [](pile_matrici3d& p) { p.salva_matrice(); }},
+        {"rotate oblique", GL_MODELVIEW, [&] { glRotated(-1.1 * gradi, 0.6, 0, 0.8); },
+         [](pile_matrici3d& p) { p.ruota(-1.1f, 0.6f, 0, 0.8f); }},
+        {"scale", GL_MODELVIEW, [] { glScalef(2, 3, 4); }, [](pile_matrici3d& p) { p.scala(2, 3, 4); }},
+        {"multiply", GL_MODELVIEW, [&] { glMultMatrixf(libera); },
+         [&](pile_matrici3d& p) {
+             matrice4 m;
+             std::copy(libera, libera + 16, m.m);
+             p.moltiplica_matrice(m);
+         }},
+        {"translate again", GL_MODELVIEW, [] { glTranslatef(-4, 0.5f, 7); },
+         [](pile_matrici3d& p) { p.trasla(-4, 0.5f, 7); }},
+        {"push twice", GL_MODELVIEW, [] { glPushMatrix(); }, [](pile_matrici3d& p) { p.salva_matrice(); }},
+        {"rotate x", GL_MODELVIEW, [&] { glRotated(2.0 * gradi, 1, 0, 0); },
+         [](pile_matrici3d& p) { p.ruota(2.0f, 1, 0, 0); }},
+        {"pop", GL_MODELVIEW, [] { glPopMatrix(); }, [](pile_matrici3d& p) { p.ripristina_matrice(); }},
+        {"pop again", GL_MODELVIEW, [] { glPopMatrix(); }, [](pile_matrici3d& p) { p.ripristina_matrice(); }},
+        {"projection identity", GL_PROJECTION, [] { glLoadIdentity(); },
+         [](pile_matrici3d& p) { p.carica_identita(); }},
+        {"frustum", GL_PROJECTION, [] { glFrustum(-1, 1, -0.75, 0.75, 1, 100); },
+         [](pile_matrici3d& p) { p.moltiplica_frustum(-1, 1, -0.75f, 0.75f, 1, 100); }},
+        {"push projection", GL_PROJECTION, [] { glPushMatrix(); }, [](pile_matrici3d& p) { p.salva_matrice(); }},
+        {"ortho", GL_PROJECTION, [] { glOrtho(0, 4, 0, 2, -1, 1); },
+         [](pile_matrici3d& p) { p.moltiplica_ortogonale(0, 4, 0, 2, -1, 1); }},
+        {"pop projection", GL_PROJECTION, [] { glPopMatrix(); }, [](pile_matrici3d& p) { p.ripristina_matrice(); }},
+        {"multiply projection", GL_PROJECTION, [&] { glMultMatrixf(libera); },
+         [&](pile_matrici3d& p) {
+             matrice4 m;
+             std::copy(libera, libera + 16, m.m);
+             p.moltiplica_matrice(m);
+         }},
+    };
+    for (const passo& p : passi) {
+        SCOPED_TRACE(p.nome);
+        pile.imposta_modo_matrice(p.modo);
+        glMatrixMode(p.modo);
+        p.gl();
+        float atteso[16];
+        glGetFloatv(p.modo == GL_PROJECTION ? GL_PROJECTION_MATRIX : GL_MODELVIEW_MATRIX, atteso);
+        p.motore(pile);
+        const float* ottenuto = pile.ottieni_matrice(p.modo);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(ottenuto[i], atteso[i], 1e-4f * std::max(1.0f, std::fabs(atteso[i]))) << "element " << i;
+    }
+    // The modelview stack was left alone by the projection steps; both tops are in GL.
+    expect_come_gl(GL_PROJECTION);
+    pile.imposta_modo_matrice(GL_MODELVIEW);
+    expect_come_gl(GL_MODELVIEW);
+    EXPECT_EQ(pile.profondita[0], 0);
+    EXPECT_EQ(pile.profondita[1], 0);
 }

@@ -1,0 +1,151 @@
+// Every hand-written demo file of the engine, cut short before each of its words in turn: the load must
+// fail with the resource's name and leave nothing registered, never load the shortened file as a whole one.
+#include "Kr8_Cache.h"
+#include "Kr8_Composizione.h"
+#include "Kr8_Framebuffer.h"
+#include "Kr8_Geometria.h"
+#include "Kr8_Materiale.h"
+#include "Kr8_MeshPoligoni.h"
+#include "Kr8_NodoScena.h"
+#include "Kr8_Shader.h"
+#include "Kr8_Texture2d.h"
+#include "banco_gl.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Where each word of the text starts.
+std::vector<size_t> inizi_parole(const std::string& testo)
+{
+    std::vector<size_t> inizi;
+    for (size_t i = 0; i < testo.size(); ++i)
+        if (!std::isspace(static_cast<unsigned char>(testo[i])) &&
+            (i == 0 || std::isspace(static_cast<unsigned char>(testo[i - 1]))))
+            inizi.push_back(i);
+    return inizi;
+}
+
+int registrati()
+{
+    return cache_materiali.numero + cache_shader.numero + cache_mesh.numero + cache_geometrie.numero +
+           cache_composizioni.numero + cache_postprocessori.numero + cache_framebuffer.numero +
+           registro_texture.numero;
+}
+
+struct tipo_file {
+    const char* sottocartella;
+    const char* estensione;
+    std::function<void(const char*)> imposta_directory;   // the folder the cut file is read from
+    std::function<void(const char*)> carica_e_rilascia;
+};
+
+}  // namespace
+
+class FileTroncati : public TestGL {
+protected:
+    cartella_temporanea cartella;
+    void SetUp() override
+    {
+        TestGL::SetUp();
+        materiale3d::imposta_directory(cartella_run("materiali").c_str());
+        shader3d::imposta_directory(cartella_run("materiali").c_str());
+        texture2d::imposta_directory(cartella_run("materiali").c_str());
+        mesh_poligoni3d::imposta_directory(cartella_run("scena").c_str());
+        imposta_directory_nodi(cartella_run("scena").c_str());
+        geometria3d::imposta_directory(cartella_run("oggetti").c_str());
+        composizione3d::imposta_directory(cartella_run("oggetti").c_str());
+        postprocessor2d::imposta_directory(cartella_run("postprocessing").c_str());
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(registrati(), 0);
+        materiale3d::imposta_directory("");
+        shader3d::imposta_directory("");
+        texture2d::imposta_directory("");
+        mesh_poligoni3d::imposta_directory("");
+        imposta_directory_nodi("");
+        geometria3d::imposta_directory("");
+        composizione3d::imposta_directory("");
+        postprocessor2d::imposta_directory("");
+        TestGL::TearDown();
+    }
+};
+
+TEST_F(FileTroncati, EveryDemoFileCutBeforeAnyOfItsWordsFailsWithItsName)
+{
+    const std::string cartella_shader_pp = cartella_run("postprocessing");
+    const tipo_file tipi[] = {
+        {"materiali", ".kr8m", [](const char* d) { materiale3d::imposta_directory(d); },
+         [](const char* n) { rilascia(materiale3d::carica(n)); }},
+        {"materiali", ".kr8s", [](const char* d) { shader3d::imposta_directory(d); },
+         [](const char* n) { rilascia(shader3d::carica(n)); }},
+        {"postprocessing", ".kr8s", [](const char* d) { shader3d::imposta_directory(d); },
+         [](const char* n) { rilascia(shader3d::carica(n)); }},
+        {"scena", ".kr8p", [](const char* d) { mesh_poligoni3d::imposta_directory(d); },
+         [](const char* n) { rilascia(mesh_poligoni3d::carica(n)); }},
+        {"scena", ".kr8n", [](const char* d) { imposta_directory_nodi(d); },
+         [](const char* n) { rilascia(carica_nodo(n)); }},
+        {"oggetti", ".kr8g", [](const char* d) { geometria3d::imposta_directory(d); },
+         [](const char* n) { rilascia(geometria3d::carica(n)); }},
+        {"oggetti", ".kr8c", [](const char* d) { composizione3d::imposta_directory(d); },
+         [](const char* n) { rilascia(composizione3d::carica(n)); }},
+        {"postprocessing", ".kr8f",
+         [&](const char* d) {
+             postprocessor2d::imposta_directory(d);
+             shader3d::imposta_directory(cartella_shader_pp.c_str());
+         },
+         [](const char* n) {
+             rilascia(postprocessor2d::carica(n, banco_gl::larghezza, banco_gl::altezza, 2, 0));
+         }},
+    };
+    namespace fs = std::filesystem;
+    int provati = 0;
+    for (const tipo_file& t : tipi) {
+        const std::string sorgente = cartella_run(t.sottocartella);
+        std::vector<std::string> nomi;
+        for (const auto& voce : fs::directory_iterator(sorgente))
+            if (voce.path().extension() == t.estensione)
+                nomi.push_back(voce.path().stem().string());
+        std::sort(nomi.begin(), nomi.end());
+        ASSERT_FALSE(nomi.empty()) << t.sottocartella << " " << t.estensione;
+        for (const std::string& nome : nomi) {
+            std::string intero;
+            {
+                std::FILE* f = std::fopen((sorgente + nome + t.estensione).c_str(), "rb");
+                ASSERT_NE(f, nullptr) << nome;
+                char blocco[4096];
+                size_t n;
+                while ((n = std::fread(blocco, 1, sizeof blocco, f)) > 0)
+                    intero.append(blocco, n);
+                std::fclose(f);
+            }
+            const std::vector<size_t> inizi = inizi_parole(intero);
+            ASSERT_GE(inizi.size(), 2u) << nome;
+            // Large files are cut at about a hundred and twenty of their words, spread over the whole file.
+            const size_t passo = std::max<size_t>(1, inizi.size() / 120);
+            for (size_t k = 0; k + 1 < inizi.size(); k += passo) {
+                const std::string corto = intero.substr(0, inizi[k]);
+                cartella.scrivi(nome + t.estensione, corto);
+                t.imposta_directory(cartella.percorso().c_str());
+                const std::string lanciato = testo_lanciato([&] { t.carica_e_rilascia(nome.c_str()); });
+                t.imposta_directory(sorgente.c_str());
+                if (t.sottocartella == std::string("postprocessing") && t.estensione == std::string(".kr8f"))
+                    shader3d::imposta_directory(cartella_run("materiali").c_str());
+                EXPECT_EQ(lanciato, nome) << nome << t.estensione << " cut before word " << k << " of "
+                                          << inizi.size() << ": \"" << corto.substr(corto.size() > 40 ? corto.size() - 40 : 0)
+                                          << "\"";
+                EXPECT_EQ(registrati(), 0) << nome << t.estensione << " cut before word " << k;
+                ++provati;
+            }
+        }
+    }
+    EXPECT_GT(provati, 100);
+}

@@ -8,6 +8,7 @@
 #include "Kr8_Shader.h"
 #include "Kr8_Texture2d.h"
 #include "banco_gl.h"
+#include "registro_log.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -356,4 +357,42 @@ TEST_F(ComposizioneGL, DemoGeometryFilesAndTheOlderDemoModelLoad)
     mondo.carica_identita();
     c->disegna(&mondo, PASSATA_OPACA, -1.0f);
     rilascia(c);
+}
+
+// A file with a second geometry of two vertices under a triangle on vertices 0-2: it loads on the first
+// geometry, and selecting the second is refused with a log line; a third geometry that is large enough is
+// taken.
+TEST_F(ComposizioneGL, AFileGeometryTooSmallForTheLinkedIndicesIsRefusedWithALogLine)
+{
+    cartella_temporanea cartella;
+    composizione3d::imposta_directory(cartella.percorso().c_str());
+    auto geometria = [](int vertici, float x) {
+        std::string g = "Kr8G { VERTICI: " + std::to_string(vertici) + " SETNORMALI: 1 SETCOORDTEX: 1 SETAUX: 0 FLAG: 1 ";
+        for (int v = 0; v < vertici; ++v)
+            g += std::to_string(x + v) + " 0 " + std::to_string(v % 2) + " 1 0 1 0 1 0 0 0 1 ";
+        return g + "} ";
+    };
+    cartella.scrivi("tre_geometrie.kr8c", "Kr8C VERSIONE: 5.0 MATERIALI: 1 GEOMETRIE: 3 PRIMITIVE: 1 FLAG: 0 "
+                                          "Kr8M demo_rosso " +
+                                              geometria(3, 0) + geometria(2, 5) + geometria(4, 9) +
+                                              "Kr8P { TRI V: 3 F: 0 0 0 0 1 1 1 2 2 2 } INDMAT 0");
+    registro_log log;
+    composizione3d* c = composizione3d::carica("tre_geometrie", 0, 0, 0, 0);
+    ASSERT_EQ(c->geometrie.numero, 3);
+    EXPECT_EQ(c->indice_massimo_collegato, 2);
+    EXPECT_EQ(c->geometria_corrente, 0);
+    EXPECT_FALSE(log.contiene("troppo piccola")) << log.testo();
+    c->seleziona_geometria(1);
+    EXPECT_EQ(c->geometria_corrente, 0);
+    EXPECT_EQ(c->geometria(), c->geometrie.elemento(0));
+    EXPECT_TRUE(log.contiene("Geometria troppo piccola per le primitive")) << log.testo();
+    c->seleziona_geometria(2);
+    EXPECT_EQ(c->geometria_corrente, 2);
+    EXPECT_FLOAT_EQ(c->raggio, c->geometrie.elemento(2)->raggio);
+    mondo3d mondo;
+    mondo.carica_identita();
+    c->disegna(&mondo, PASSATA_OPACA, 1.0f);
+    EXPECT_EQ(banco_gl::svuota_errori(), static_cast<unsigned>(GL_NO_ERROR));
+    rilascia(c);
+    composizione3d::imposta_directory((cartella_run() + "oggetti/").c_str());
 }

@@ -493,3 +493,52 @@ TEST_F(PrimitivaGL, MirrorNeedsALinkedPrimitiveAndLeavesTheStateAsItFoundIt)
     rilascia(q);
     rilascia(g);
 }
+
+// Every kind with every small corner count (and around the sector billboards' groups of 64): linking,
+// drawing near and far through both array kinds and immediately, copying and writing read only what the
+// kind's arrays hold (the sanitizer build catches any read past them) and leave no GL error.
+TEST_F(PrimitivaGL, EveryKindWithAnyCornerCountLinksDrawsAndCopiesWithinItsArrays)
+{
+    mondo3d mondo;
+    mondo.carica_identita();
+    geometria3d* g = geometria_di({{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0},
+                                   {-0.2f, -0.1f, 0.3f}, {0.3f, 0.1f, -0.2f}, {0.1f, 0.4f, 0.1f}, {0, 0, 0}});
+    int provati = 0;
+    for (const char* tipo : {"TRI", "QUAD", "TRIS", "TRIF", "QUAS", "BILL", "SROT", "MESH", "BBRD"}) {
+        for (int n : {0, 1, 2, 3, 4, 5, 6, 7, 8, 63, 64, 65, 67, 128}) {
+            SCOPED_TRACE(std::string(tipo) + " " + std::to_string(n));
+            primitiva3d* p = crea_primitiva(tipo, n);
+            std::vector<int> angoli(n);
+            for (int i = 0; i < n; ++i)
+                angoli[i] = (i * 3) % 8;
+            imposta_angoli(p, angoli);
+            EXPECT_EQ(testo_lanciato([&] { p->collega_geometria(g); }), "");
+            for (int flag : {1, 0}) {
+                g->FLAG = flag;
+                for (float x : {-1.0f, 0.0f, 5.0f, 1e6f}) {
+                    g->attiva_array();
+                    g->imposta_array(0);
+                    p->disegna(&mondo, g, x);
+                    p->disegna(nullptr, g, x);
+                    g->disattiva_array();
+                }
+            }
+            g->FLAG = 1;
+            primitiva3d* copia = nullptr;
+            EXPECT_EQ(testo_lanciato([&] { copia = p->clona(); }), "");
+            if (copia != nullptr) {
+                EXPECT_EQ(copia->numero, p->numero);
+                EXPECT_EQ(scritto(copia), scritto(p));
+                // Merging meshes of fewer than two corners is the level error, fatal by design.
+                const bool fatale = std::string(tipo) == "MESH" && n < 2;
+                EXPECT_EQ(testo_lanciato([&] { copia->fondi(p); }), fatale ? "Impossibile Continuare" : "");
+                rilascia(copia);
+            }
+            EXPECT_EQ(banco_gl::svuota_errori(), static_cast<unsigned>(GL_NO_ERROR));
+            rilascia(p);
+            ++provati;
+        }
+    }
+    EXPECT_EQ(provati, 9 * 14);
+    rilascia(g);
+}

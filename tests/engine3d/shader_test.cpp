@@ -363,3 +363,40 @@ TEST_F(Shader, EveryGeneratedProgramOfTheFlagTableLinks)
     }
     EXPECT_EQ(banco_gl::svuota_errori(), static_cast<unsigned>(GL_NO_ERROR));
 }
+
+// Beyond the hand-picked table: each material flag alone over a colour unit, and each coordinate kind
+// with each content of a second unit, generate programs that compile and link on Mesa.
+TEST_F(Shader, EachMaterialFlagAloneGivesAProgramThatLinks)
+{
+    const uint32_t base = 0x1000000;
+    int provati = 0;
+    for (int bit = 0; bit < 24; ++bit) {
+        const uint32_t F = base | (1u << bit);
+        const uint32_t U[1] = {0x101};
+        shader3d* s = shader3d::ottieni_integrato("intgr_auto", F, 1, U);
+        EXPECT_EQ(s->stato, 1) << s->nome;
+        EXPECT_EQ(s->fase_errore, 0) << s->nome << "\n" << s->testo_vertici << "\n" << s->testo_frammenti;
+        rilascia(s);
+        ++provati;
+    }
+    EXPECT_EQ(provati, 24);
+    EXPECT_EQ(banco_gl::svuota_errori(), static_cast<unsigned>(GL_NO_ERROR));
+}
+
+TEST_F(Shader, EachCoordinateKindWithEachUnitContentGivesAProgramThatLinks)
+{
+    const uint32_t base = 0x1000000;
+    const uint32_t coordinate[] = {0x1, 0x2, 0x4, 0x8, 0x10, 0x41, 0x81};
+    const uint32_t contenuti[] = {0x100,   0x200,   0x400,    0x800,    0x1000,   0x2000, 0x4000,
+                                  0x8000,  0x10000, 0x20000,  0x40000,  0x100000, 0x200000, 0x400000};
+    for (uint32_t c : coordinate)
+        for (uint32_t k : contenuti) {
+            const uint32_t U[2] = {0x101, c | k};
+            shader3d* s = shader3d::ottieni_integrato("intgr_auto", base, 2, U);
+            EXPECT_EQ(s->stato, 1) << s->nome;
+            EXPECT_EQ(s->fase_errore, 0) << s->nome << "\n" << s->testo_vertici << "\n" << s->testo_frammenti;
+            EXPECT_EQ(s->numero_campionatori, 2);
+            rilascia(s);
+        }
+    EXPECT_EQ(banco_gl::svuota_errori(), static_cast<unsigned>(GL_NO_ERROR));
+}

@@ -367,7 +367,8 @@ TEST_F(ComposizioneGL, AFileGeometryTooSmallForTheLinkedIndicesIsRefusedWithALog
     cartella_temporanea cartella;
     composizione3d::imposta_directory(cartella.percorso().c_str());
     auto geometria = [](int vertici, float x) {
-        std::string g = "Kr8G { VERTICI: " + std::to_string(vertici) + " SETNORMALI: 1 SETCOORDTEX: 1 SETAUX: 0 FLAG: 1 ";
+        std::string g = "Kr8G { VERTICI: " + std::to_string(vertici) +
+                        " SETNORMALI: 1 SETCOORDTEX: 1 SETAUX: 0 FLAG: 1 ";
         for (int v = 0; v < vertici; ++v)
             g += std::to_string(x + v) + " 0 " + std::to_string(v % 2) + " 1 0 1 0 1 0 0 0 1 ";
         return g + "} ";

@@ -1,5 +1,6 @@
 // Every hand-written demo file of the engine, cut short before each of its words in turn: the load must
-// fail with the resource's name and leave nothing registered, never load the shortened file as a whole one.
+// fail with the resource's name (logged at level 2) and leave nothing registered, never load the
+// shortened file as a whole one.
 #include "Kr8_Cache.h"
 #include "Kr8_Composizione.h"
 #include "Kr8_Framebuffer.h"
@@ -10,6 +11,7 @@
 #include "Kr8_Shader.h"
 #include "Kr8_Texture2d.h"
 #include "banco_gl.h"
+#include "registro_log.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +133,8 @@ TEST_F(FileTroncati, EveryDemoFileCutBeforeAnyOfItsWordsFailsWithItsName)
             ASSERT_GE(inizi.size(), 2u) << nome;
             // Large files are cut at about a hundred and twenty of their words, spread over the whole file.
             const size_t passo = std::max<size_t>(1, inizi.size() / 120);
+            registro_log log;
+            int tagli = 0;
             for (size_t k = 0; k + 1 < inizi.size(); k += passo) {
                 const std::string corto = intero.substr(0, inizi[k]);
                 cartella.scrivi(nome + t.estensione, corto);
@@ -139,12 +143,20 @@ TEST_F(FileTroncati, EveryDemoFileCutBeforeAnyOfItsWordsFailsWithItsName)
                 t.imposta_directory(sorgente.c_str());
                 if (t.sottocartella == std::string("postprocessing") && t.estensione == std::string(".kr8f"))
                     shader3d::imposta_directory(cartella_run("materiali").c_str());
+                const std::string coda = corto.substr(corto.size() > 40 ? corto.size() - 40 : 0);
                 EXPECT_EQ(lanciato, nome) << nome << t.estensione << " cut before word " << k << " of "
-                                          << inizi.size() << ": \"" << corto.substr(corto.size() > 40 ? corto.size() - 40 : 0)
-                                          << "\"";
+                                          << inizi.size() << ": \"" << coda << "\"";
                 EXPECT_EQ(registrati(), 0) << nome << t.estensione << " cut before word " << k;
                 ++provati;
+                ++tagli;
             }
+            // Each failure logged the name at level 2.
+            const std::string righe = log.testo();
+            const std::string attesa = "Exception! " + nome;
+            int registrate = 0;
+            for (size_t i = righe.find(attesa); i != std::string::npos; i = righe.find(attesa, i + 1))
+                ++registrate;
+            EXPECT_GE(registrate, tagli) << nome << t.estensione << "\n" << righe.substr(0, 2000);
         }
     }
     EXPECT_GT(provati, 100);

@@ -1,6 +1,6 @@
-// Every hand-written demo file of the engine, cut short before each of its words in turn: the load must
+// Every hand-written demo file of the engine: cut short before each of its words in turn, the load must
 // fail with the resource's name (logged at level 2) and leave nothing registered, never load the
-// shortened file as a whole one.
+// shortened file as a whole one; written out, read back and written again, it gives the same text.
 #include "Kr8_Cache.h"
 #include "Kr8_Composizione.h"
 #include "Kr8_Framebuffer.h"
@@ -51,7 +51,7 @@ struct tipo_file {
 
 }  // namespace
 
-class FileTroncati : public TestGL {
+class FileDemo : public TestGL {
 protected:
     cartella_temporanea cartella;
     void SetUp() override
@@ -81,7 +81,7 @@ protected:
     }
 };
 
-TEST_F(FileTroncati, EveryDemoFileCutBeforeAnyOfItsWordsFailsWithItsName)
+TEST_F(FileDemo, EveryDemoFileCutBeforeAnyOfItsWordsFailsWithItsName)
 {
     const std::string cartella_shader_pp = cartella_run("postprocessing");
     const tipo_file tipi[] = {
@@ -160,4 +160,108 @@ TEST_F(FileTroncati, EveryDemoFileCutBeforeAnyOfItsWordsFailsWithItsName)
         }
     }
     EXPECT_GT(provati, 100);
+}
+
+namespace {
+
+std::string sostituisci(std::string testo, const std::string& da, const std::string& a)
+{
+    for (size_t i = testo.find(da); i != std::string::npos; i = testo.find(da, i + a.size()))
+        testo.replace(i, da.size(), a);
+    return testo;
+}
+
+// The lines of the text, sorted.
+std::string righe_ordinate(const std::string& testo)
+{
+    std::vector<std::string> righe;
+    size_t inizio = 0;
+    for (size_t fine = testo.find('\n'); fine != std::string::npos; fine = testo.find('\n', inizio)) {
+        righe.push_back(testo.substr(inizio, fine - inizio));
+        inizio = fine + 1;
+    }
+    righe.push_back(testo.substr(inizio));
+    std::sort(righe.begin(), righe.end());
+    std::string r;
+    for (const std::string& riga : righe)
+        r += riga + "\n";
+    return r;
+}
+
+struct tipo_scrivibile {
+    const char* sottocartella;
+    const char* estensione;
+    std::function<void(const char*)> imposta_directory;
+    std::function<oggetto*(const char*)> carica;
+    std::function<void(oggetto*, const char*, const char*)> salva;   // object, folder, name
+};
+
+}  // namespace
+
+TEST_F(FileDemo, EveryDemoFileWrittenReadBackAndWrittenAgainIsUnchanged)
+{
+    const int in_linea = SALVA_FIGLI_IN_LINEA | SALVA_MATERIALI_IN_LINEA | SALVA_MESH_IN_LINEA;
+    const tipo_scrivibile tipi[] = {
+        {"materiali", ".kr8m", [](const char* d) { materiale3d::imposta_directory(d); },
+         [](const char* n) -> oggetto* { return materiale3d::carica(n); },
+         [](oggetto* o, const char* d, const char* n) { static_cast<materiale3d*>(o)->salva(d, n); }},
+        {"materiali", ".kr8s", [](const char* d) { shader3d::imposta_directory(d); },
+         [](const char* n) -> oggetto* { return shader3d::carica(n); },
+         [](oggetto* o, const char* d, const char* n) { static_cast<shader3d*>(o)->salva(d, n); }},
+        {"scena", ".kr8p", [](const char* d) { mesh_poligoni3d::imposta_directory(d); },
+         [](const char* n) -> oggetto* { return mesh_poligoni3d::carica(n); },
+         [](oggetto* o, const char* d, const char* n) { static_cast<mesh_poligoni3d*>(o)->salva(d, n); }},
+        {"scena", ".kr8n", [](const char* d) { imposta_directory_nodi(d); },
+         [](const char* n) -> oggetto* { return carica_nodo(n); },
+         [=](oggetto* o, const char* d, const char* n) { static_cast<nodo_scena3d*>(o)->salva(in_linea, d, n); }},
+        {"oggetti", ".kr8g", [](const char* d) { geometria3d::imposta_directory(d); },
+         [](const char* n) -> oggetto* { return geometria3d::carica(n); },
+         [](oggetto* o, const char* d, const char* n) { static_cast<geometria3d*>(o)->salva(d, n); }},
+        {"oggetti", ".kr8c", [](const char* d) { composizione3d::imposta_directory(d); },
+         [](const char* n) -> oggetto* { return composizione3d::carica(n); },
+         [](oggetto* o, const char* d, const char* n) { static_cast<composizione3d*>(o)->salva(d, n); }},
+    };
+    namespace fs = std::filesystem;
+    int provati = 0;
+    for (const tipo_scrivibile& t : tipi) {
+        const std::string sorgente = cartella_run(t.sottocartella);
+        std::vector<std::string> nomi;
+        for (const auto& voce : fs::directory_iterator(sorgente))
+            if (voce.path().extension() == t.estensione)
+                nomi.push_back(voce.path().stem().string());
+        std::sort(nomi.begin(), nomi.end());
+        for (const std::string& nome : nomi) {
+            SCOPED_TRACE(nome + t.estensione);
+            oggetto* originale = t.carica(nome.c_str());
+            t.salva(originale, cartella.percorso().c_str(), "primo_scritto");
+            t.imposta_directory(cartella.percorso().c_str());
+            oggetto* riletto = nullptr;
+            EXPECT_EQ(testo_lanciato([&] { riletto = t.carica("primo_scritto"); }), "");
+            t.imposta_directory(sorgente.c_str());
+            if (riletto != nullptr) {
+                t.salva(riletto, cartella.percorso().c_str(), "secondo_scritto");
+                const std::string primo = cartella.leggi(std::string("primo_scritto") + t.estensione);
+                const std::string secondo = cartella.leggi(std::string("secondo_scritto") + t.estensione);
+                EXPECT_FALSE(primo.empty());
+                std::string atteso = sostituisci(primo, "primo_scritto", "secondo_scritto");
+                std::string ottenuto = secondo;
+                // The oldest material layout loads unit 0 uncompressed, the older one compressed.
+                if (nome == "demo_antico" && std::string(t.estensione) == ".kr8m")
+                    atteso = sostituisci(atteso, "Kr8T_2D ", "Kr8T_2D_COMPRESSA ");
+                // Linking sorts faces by size with a quicksort that swaps equal ones: a composition's
+                // faces come back as the same set, not in the same order.
+                if (std::string(t.estensione) == ".kr8c") {
+                    atteso = righe_ordinate(atteso);
+                    ottenuto = righe_ordinate(ottenuto);
+                }
+                EXPECT_TRUE(atteso == ottenuto) << "first written:\n"
+                                                << atteso.substr(0, 600) << "\nsecond written:\n"
+                                                << ottenuto.substr(0, 600);
+                rilascia(riletto);
+            }
+            rilascia(originale);
+            ++provati;
+        }
+    }
+    EXPECT_GT(provati, 30);
 }

@@ -111,6 +111,16 @@ TEST_F(Materiali, EachDemoMaterialShowsItsColourOnALitQuad)
         {"demo_v5", {{8, 8, 230, 180, 8}, {24, 8, 200, 180, 43}}},
         {"demo_fisso", {{8, 8, 230, 230, 230}, {24, 8, 200, 40, 40}}},
         {"demo_antico", {{64, 64, 48, 144, 72}}},
+        // Plain colours (the square root of the reflection), over black by their opacity.
+        {"demo_albero", {{64, 64, 81, 198, 99}}},
+        {"demo_giallo", {{64, 64, 249, 228, 81}}},
+        {"demo_rosso", {{64, 64, 242, 72, 57}}},
+        {"demo_terra", {{64, 64, 235, 235, 228}}},
+        {"demo_specchio_chiaro", {{64, 64, 96, 96, 96}}},
+        {"demo_specchio_scuro", {{64, 64, 44, 44, 51}}},
+        // The checker through object planes of x / 16 and z / 16: on the quad (z = 0) t lies on the edge
+        // between two rows of squares, so the filter mixes light and red half and half.
+        {"demo_campagna", {{32, 64, 215, 135, 135}, {96, 64, 215, 135, 135}}},
     };
     float identita[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     materiale3d::imposta_proiezione_ombre(1, identita);

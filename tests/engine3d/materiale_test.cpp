@@ -565,3 +565,20 @@ TEST_F(Materiali, ObjectParametersGoToTheActiveUnit)
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
     EXPECT_FALSE(glIsEnabled(GL_FOG));
 }
+
+// Program words of exactly "intgr" (nothing after the prefix) in a material file: the colour program is the
+// one generated from the flags, the shadow program the plain default.
+TEST_F(Materiali, ProgramNamesOfJustThePrefixGiveTheGeneratedAndTheDefaultPrograms)
+{
+    const std::string testo = std::string(testa_v7) +
+                              "FLAG: \nUNITATEXTURE: 1\nNUMSHADER: 2\n"
+                              "Kr8T_2D demo_piana\n\tFLAG: RGB_COLORE\nKr8S intgr\nKr8S intgr\n";
+    materiale3d* m = leggi_testo(testo, "solo_prefisso");
+    ASSERT_NE(m->shader[0], nullptr);
+    ASSERT_NE(m->shader[1], nullptr);
+    EXPECT_STREQ(m->shader[0]->nome, "intgr_1000000_100");
+    EXPECT_EQ(m->shader[0]->stato, 1);
+    EXPECT_STREQ(m->shader[1]->nome, "intgr_solocolore");
+    EXPECT_EQ(m->shader[1]->stato, 1);
+    rilascia(m);
+}

@@ -4,6 +4,7 @@
 #include "Kr8_Cache.h"
 #include "Kr8_Framebuffer.h"
 #include "Kr8_GL.h"
+#include "Kr8_Geometria.h"
 #include "Kr8_Shader.h"
 #include "Kr8_Texture2d.h"
 #include "banco_gl.h"
@@ -540,4 +541,41 @@ TEST_F(Postprocessing, AnEmptyPipelineIsSharedButCannotRun)
     EXPECT_EQ(lanciato, "pipeline di postprocessing < 2");
     rilascia(b);
     rilascia(a);
+}
+
+// Errors left in GL's queue by earlier unchecked calls fail none of the checks that read the queue: frame
+// buffers, the pipeline's rectangle textures and a geometry's vertex buffer are made as usual.
+TEST_F(Postprocessing, ErrorsLeftInTheQueueByOthersFailNoCheck)
+{
+    auto lascia_errori = [] {
+        glEnable(0xFFFF);         // invalid enum
+        glDisable(0xFFFE);
+        glMatrixMode(0x1234);
+    };
+    lascia_errori();
+    framebuffer2d* f = new framebuffer2d("fb_dopo_errori", 32, 32, 4, 0, 3, 0);
+    EXPECT_TRUE(f->completo());
+    EXPECT_NE(f->renderbuffer_colore, 0u);
+    EXPECT_NE(f->renderbuffer_profondita, 0u);
+    rilascia(f);
+
+    lascia_errori();
+    postprocessor2d::imposta_directory(cartella_postprocessing().c_str());
+    postprocessor2d* p = nullptr;
+    EXPECT_EQ(testo_lanciato([&] {
+                  p = postprocessor2d::carica("demo_invert", banco_gl::larghezza, banco_gl::altezza, 2, 0);
+              }),
+              "");
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->completo());
+    rilascia(p);
+
+    lascia_errori();
+    geometria3d* g = new geometria3d("vbo_dopo_errori", 4, 4);
+    g->aggiungi_vertice();
+    g->FLAG = 1;
+    g->carica_vbo();
+    EXPECT_EQ(g->buffer_in_uso, 1);
+    rilascia(g);
+    EXPECT_EQ(banco_gl::svuota_errori(), static_cast<unsigned>(GL_NO_ERROR));
 }

@@ -582,3 +582,38 @@ TEST_F(Materiali, ProgramNamesOfJustThePrefixGiveTheGeneratedAndTheDefaultProgra
     EXPECT_EQ(m->shader[1]->stato, 1);
     rilascia(m);
 }
+
+// The older layout's program lines fill up to all 16 slots, colour and shadow programs together; one more
+// is refused before any of them is read.
+TEST_F(Materiali, OlderLayoutProgramCountsUpToTheSixteenSlots)
+{
+    const std::string v5 =
+        "VERSIONE: 5.0\nRIFLESSIONE: 1 1 1 1\nCOEFFAMBIENT: 0 0 0 0\nCOEFFLAMBERT: 0 0 0 0\nSPECULARITA: 0 0 0 0\n"
+        "EMISSIONE: 0 0 0 1\nSPECESPON: 32\nBRILLANTE: 0 TRASLUCENTE: 0 OMBRA: 0\n";
+    const struct {
+        int colore, ombra;
+        bool letto;
+    } casi[] = {{16, 0, true},  {8, 8, true},  {1, 15, true}, {0, 16, true},
+                {17, 0, false}, {9, 8, false}, {0, 17, false}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(std::to_string(c.colore) + " + " + std::to_string(c.ombra));
+        std::string testo = v5 + "UNITATEXTURE: 1\nNUMSHADER: " + std::to_string(c.colore) +
+                            "\nNUMSHADEROMBRA: " + std::to_string(c.ombra) +
+                            "\nFLAG: 0\nKr8T_2D demo_piana\n\t* 1 1 1 1 UVMAP\n";
+        for (int i = 0; i < c.colore + c.ombra; ++i)
+            testo += "Kr8S demo_tinta\n";
+        materiale3d* m = nullptr;
+        const std::string lanciato = testo_lanciato([&] { m = leggi_testo(testo, "sedici_programmi"); });
+        if (c.letto) {
+            ASSERT_EQ(lanciato, "");
+            EXPECT_EQ(m->numero_shader, c.colore + c.ombra);
+            EXPECT_EQ(m->numero_shader_ombra, c.ombra);
+            EXPECT_EQ(m->shader[c.colore + c.ombra - 1]->riferimenti, c.colore + c.ombra) << "one shared program";
+            rilascia(m);
+        } else {
+            EXPECT_EQ(lanciato, "sedici_programmi");
+        }
+        EXPECT_EQ(cache_shader.numero, 0);
+        EXPECT_EQ(registro_texture.numero, 0);
+    }
+}

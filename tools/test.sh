@@ -15,6 +15,6 @@ for t in test_network test_audio; do
 done
 if [ -n "$tsan_targets" ]; then
   cmake --build build-tsan -j "$jobs" --target $tsan_targets
-  xvfb-run -a -s "-screen 0 1280x720x24" ctest --test-dir build-tsan -L 'network|audio' --output-on-failure -j "$jobs"
+  xvfb-run -a -s "-screen 0 1280x720x24" ctest --test-dir build-tsan -L 'network|audio' -LE fuzz --output-on-failure -j "$jobs"
 fi
 xvfb-run -a -s "-screen 0 1280x720x24" ctest --test-dir build-test --output-on-failure -j "$jobs"

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace banco_gl {
@@ -55,6 +56,15 @@ bool apri()
     contesto = SDL_GL_GetCurrentContext();   // made current by its creation
     if (!contesto) {
         motivo = std::string("the GL test context is not current: ") + SDL_GetError();
+        return false;
+    }
+    // The mirror tests count on a full stencil buffer and the shadow tests on a deep depth buffer.
+    GLint stencil = 0, profondita = 0;
+    glGetIntegerv(GL_STENCIL_BITS, &stencil);
+    glGetIntegerv(GL_DEPTH_BITS, &profondita);
+    if (stencil < 8 || profondita < 24) {
+        motivo = "the GL test context has " + std::to_string(stencil) + " stencil and " +
+                 std::to_string(profondita) + " depth bits, not 8 and 24";
         return false;
     }
     // SDL video stays up to the end: quitting it unloads the driver before the leak checker runs.

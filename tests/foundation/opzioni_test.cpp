@@ -235,12 +235,19 @@ TEST(Opzioni, AMissingFileOrAWrongMagicIsAFailureThatKeepsTheDefaults)
 
 TEST(Opzioni, AFailedSaveReturnsFalseAndLeavesTheOldFile)
 {
-    cartella_temporanea c;
-    cartella_temporanea::scrivi("config/opzioni.config", "vecchio");
-    std::filesystem::create_directory("config/opzioni.config.tmp");  // the temporary file cannot be made
-    opzioni o = predefinite();
-    EXPECT_FALSE(o.salva());
-    EXPECT_EQ(cartella_temporanea::leggi("config/opzioni.config"), "vecchio");
+    const char* const temporaneo = "config/opzioni.config.tmp";
+    const std::function<void()> guasti[] = {
+        [&] { std::filesystem::create_directory(temporaneo); },  // the temporary file cannot be made
+        [&] { std::filesystem::create_symlink("/dev/full", temporaneo); },  // its writing fails
+    };
+    for (const auto& guasto : guasti) {
+        cartella_temporanea c;
+        cartella_temporanea::scrivi("config/opzioni.config", "vecchio");
+        guasto();
+        opzioni o = predefinite();
+        EXPECT_FALSE(o.salva());
+        EXPECT_EQ(cartella_temporanea::leggi("config/opzioni.config"), "vecchio");
+    }
 }
 
 TEST(Opzioni, SeriesAndEventFileRoundTrip)

@@ -108,12 +108,20 @@ TEST_F(Installazione, FileDiVersione) {
         {"circuito con magia sbagliata", contenuto_circuito, "monza",
          {{"circuiti/monza/config/versione.config", "CNF"}, {"circuiti/monza/modelli/circuito.quvm", "QUVM"}}, false,
          "0.0", "-", {"tipo file errato"}},
+        {"circuito con parola chiave sbagliata", contenuto_circuito, "monza",
+         {{"circuiti/monza/config/versione.config", "CNFG CONFIG: VERSIONE_INSTALLAT a b 1.4 c d\n"},
+          {"circuiti/monza/modelli/circuito.quvm", "QUVM"}},
+         false, "0.0", "-", {"tipo config errato"}},
         {"circuito assente", contenuto_circuito, "monza", {}, false, "0.0", "-",
          {"circuiti/monza/config/versione.config", "Installazione inesistente"}},
         {"serie", contenuto_serie, "gt", {{"veicoli/gt/config/versione.config", file_buono}}, true, "1.35", "pista", {}},
         {"serie con parola chiave sbagliata", contenuto_serie, "gt",
          {{"veicoli/gt/config/versione.config", "CNFG CONFIG: VERSIONE a b 1.4 c d\n"}}, false, "0.0", "-",
          {"tipo config errato"}},
+        {"serie con magia sbagliata", contenuto_serie, "gt",
+         {{"veicoli/gt/config/versione.config", "QUVS" + file_buono.substr(4)},
+          {"veicoli/gt/modelli/veicolo.dyxm", "DYXM"}},
+         false, "0.0", "-", {"tipo file errato"}},
         {"serie senza file: la definizione del veicolo", contenuto_serie, "gt",
          {{"veicoli/gt/modelli/veicolo.dyxm", "DYXM"}}, true, "1.0", "-", {}},
         {"serie con solo veicolo.quvm", contenuto_serie, "gt", {{"veicoli/gt/modelli/veicolo.quvm", "QUVM"}}, false,
@@ -165,10 +173,16 @@ TEST_F(Installazione, ListaAggiornamentiEDownloadSonoVuoti) {
 TEST_F(Installazione, ArchivioBaseSenzaLaPrimaCartella) {
     crea_archivio("base.zip", {{"pack/", ""}, {"pack/a.txt", "alfa"}, {"pack/sub/", ""}, {"pack/sub/b.txt", "beta"},
                                {"leggimi.txt", "senza cartella"}});
-    ASSERT_EQ(estrai_archivio("base.zip", contenuto_base), 0);
-    EXPECT_EQ(cartella_di_lavoro::leggi_file("a.txt"), "alfa");
-    EXPECT_EQ(cartella_di_lavoro::leggi_file("sub/b.txt"), "beta");
-    EXPECT_EQ(cartella_di_lavoro::leggi_file("leggimi.txt"), "senza cartella");
+    for (int tipo : {contenuto_base, contenuto_base_alpha}) {
+        SCOPED_TRACE(tipo);
+        std::remove("a.txt");
+        std::remove("sub/b.txt");
+        std::remove("leggimi.txt");
+        ASSERT_EQ(estrai_archivio("base.zip", tipo), 0);
+        EXPECT_EQ(cartella_di_lavoro::leggi_file("a.txt"), "alfa");
+        EXPECT_EQ(cartella_di_lavoro::leggi_file("sub/b.txt"), "beta");
+        EXPECT_EQ(cartella_di_lavoro::leggi_file("leggimi.txt"), "senza cartella");
+    }
 }
 
 TEST_F(Installazione, ArchivioDiCircuitoPoiVersioneInstallata) {

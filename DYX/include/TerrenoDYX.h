@@ -75,6 +75,9 @@ private:
 // Bump noise: row 0 along x, row 1 along z; smooth values in [0.12, 1] interpolated linearly.
 float rumore_rilievo(int riga, float posizione);
 
+// Most 8 m regions a terrain may have (a 16 km square): one that needs more is refused.
+constexpr int32_t MAX_REGIONI_TERRENO = 1 << 22;
+
 class terreno_dy : public nodo {
 public:
     float* griglia;                     // n x n heights (index i + n j), null until created
@@ -102,7 +105,8 @@ public:
     void distruggi_griglia();
 
     // Bins the triangles and walls into the region grid; a triangle goes into every region its
-    // corners' bounding rectangle covers.
+    // corners' bounding rectangle covers. A grid above MAX_REGIONI_TERRENO, or a failed allocation,
+    // is a level 2 log and a throw, leaving no regions.
     void costruisci_regioni();
     void distruggi_regioni();
 

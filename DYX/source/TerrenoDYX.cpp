@@ -387,15 +387,23 @@ void terreno_dy::costruisci_regioni()
         // Nothing to bin: one empty region around the origin.
         min_x = max_x = min_z = max_z = 0.0f;
     }
-    // Bounded extents keep the region counts in range; no circuit comes near this.
-    if (!(max_x - min_x < 1.0e6f) || !(max_z - min_z < 1.0e6f) || !(std::fabs(min_x) < 1.0e6f) ||
-        !(std::fabs(min_z) < 1.0e6f))
+    // Bounded coordinates keep the indices in an int; the region cap bounds the count and its memory.
+    if (!(std::fabs(min_x) < 1.0e6f) || !(std::fabs(max_x) < 1.0e6f) || !(std::fabs(min_z) < 1.0e6f) ||
+        !(std::fabs(max_z) < 1.0e6f))
         ERRORE_DY("terreno troppo esteso");
-    offset_x = -(int)std::floor(min_x / dim_regione);
-    offset_z = -(int)std::floor(min_z / dim_regione);
-    regioni_x = offset_x + (int)(std::floor(max_x / dim_regione) + 1);
-    regioni_z = offset_z + (int)(std::floor(max_z / dim_regione) + 1);
-    regioni = (regione_terreno_dy*)calloc((size_t)regioni_x * (size_t)regioni_z, sizeof(regione_terreno_dy));
+    const int ox = -(int)std::floor(min_x / dim_regione);
+    const int oz = -(int)std::floor(min_z / dim_regione);
+    const int nx = ox + (int)(std::floor(max_x / dim_regione) + 1);
+    const int nz = oz + (int)(std::floor(max_z / dim_regione) + 1);
+    if ((int64_t)nx * nz > MAX_REGIONI_TERRENO)
+        ERRORE_DY("terreno troppo esteso");
+    regioni = (regione_terreno_dy*)calloc((size_t)nx * (size_t)nz, sizeof(regione_terreno_dy));
+    if (!regioni)
+        ERRORE_DY("memoria insufficiente per le regioni del terreno!");
+    offset_x = ox;
+    offset_z = oz;
+    regioni_x = nx;
+    regioni_z = nz;
 
     auto copertura = [&](const float* const* punti, int n, int& x0, int& x1, int& z0, int& z1) {
         float ax = 1e30f, bx = -1e30f, az = 1e30f, bz = -1e30f;
@@ -426,7 +434,10 @@ void terreno_dy::costruisci_regioni()
     const int totale = regioni_x * regioni_z;
     int* capienza_t = (int*)calloc((size_t)totale, sizeof(int));
     int* capienza_m = (int*)calloc((size_t)totale, sizeof(int));
-    for (int r = 0; r < totale; r++) {
+    const char* errore = nullptr;
+    if (!capienza_t || !capienza_m)
+        errore = "memoria insufficiente per le regioni del terreno!";
+    for (int r = 0; r < totale && !errore; r++) {
         regione_terreno_dy& g = regioni[r];
         capienza_t[r] = g.num_triangoli;
         capienza_m[r] = g.num_muri;
@@ -434,9 +445,10 @@ void terreno_dy::costruisci_regioni()
             g.triangoli = (triangolo_terreno_dy**)malloc(sizeof(triangolo_terreno_dy*) * g.num_triangoli);
         if (g.num_muri > 0)
             g.muri = (muro_terreno_dy**)malloc(sizeof(muro_terreno_dy*) * g.num_muri);
+        if ((g.num_triangoli > 0 && !g.triangoli) || (g.num_muri > 0 && !g.muri))
+            errore = "memoria insufficiente per le regioni del terreno!";
         g.num_triangoli = g.num_muri = 0;
     }
-    const char* errore = nullptr;
     for (int i = 0; i < num_triangoli && !errore; i++) {
         copertura(triangoli[i].vertice, 3, x0, x1, z0, z1);
         for (int z = z0; z <= z1 && !errore; z++)
@@ -463,8 +475,10 @@ void terreno_dy::costruisci_regioni()
     }
     free(capienza_t);
     free(capienza_m);
-    if (errore)
+    if (errore) {
+        distruggi_regioni();
         ERRORE_DY(errore);
+    }
 }
 
 regione_terreno_dy* terreno_dy::regione_in_punto(float x, float z)

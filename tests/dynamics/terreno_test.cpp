@@ -100,6 +100,52 @@ TEST(Terreno, SuperficiSovrapposteEBit12)
     EXPECT_EQ(suggerimento, cercato);
 }
 
+TEST(Terreno, UnVerticeLontanoNonSforaLeRegioni)
+{
+    // A small circuit with one stray corner: past the region cap, or past the coordinate bound, the
+    // terrain is refused and left without regions; a long thin strip under the cap still builds.
+    struct caso {
+        float x, z;
+        bool rifiutato;
+    } casi[] = {
+        {400000.0f, 400000.0f, true},  // 50000 x 50000 regions: more than an int counts
+        {40000.0f, 40000.0f, true},    // 5000 x 5000: over the cap
+        {2.0e6f, 0.0f, true},          // beyond the coordinate bound
+        {-300000.0f, 0.0f, false},     // 37500 x 3 regions
+    };
+    for (const caso& c : casi) {
+        cartella_temporanea cartella;
+        terreno_prova t;
+        t.aggiungi_quad(0, 0, 8, 8, 1.0f);
+        t.aggiungi_quad(10, 10, 20, 20, 1.0f);
+        t.punti[6] = {c.x, 1.0f, c.z};
+        const char* errore = nullptr;
+        try {
+            t.costruisci();
+        } catch (const char* e) {
+            errore = e;
+        }
+        const float p[3] = {4, 1.5f, 4};
+        if (c.rifiutato) {
+            ASSERT_NE(errore, nullptr) << c.x << " " << c.z;
+            EXPECT_STREQ(errore, "terreno troppo esteso");
+            EXPECT_NE(cartella_temporanea::ultima_riga_log().find("terreno troppo esteso"), std::string::npos);
+            EXPECT_EQ(t.regioni, nullptr);
+            EXPECT_EQ(t.regioni_x * t.regioni_z, 0);
+            EXPECT_EQ(t.trova_triangolo(4, 1.5f, 4, nullptr), nullptr);
+            EXPECT_EQ(t.superficie_in_punto(p), &t.superficie_base);
+            // Without the stray corner the same terrain builds again.
+            t.punti[6] = {20.0f, 1.0f, 20.0f};
+            t.costruisci();
+        } else {
+            EXPECT_EQ(errore, nullptr) << errore;
+            EXPECT_LE((int64_t)t.regioni_x * t.regioni_z, MAX_REGIONI_TERRENO);
+        }
+        EXPECT_NEAR(t.calcola_altezza(p), 1.0f, 1e-4) << c.x << " " << c.z;
+        EXPECT_NE(t.trova_triangolo(4, 1.5f, 4, nullptr), nullptr);
+    }
+}
+
 TEST(Terreno, MuriNormaliDistanzeEstremi)
 {
     float a[3] = {0, 0, 0}, b[3] = {0, 0, 10}, c[3] = {5, 1, 5};

@@ -85,6 +85,9 @@ void legge_potenza(float y0, float y1, float x0, float x1, float& c, float& e)
         c = y0;
     }
 }
+// Reference temperature of a compound, degrees Celsius: new tyres start at it and the hot-pressure
+// law divides by its absolute value.
+float temperatura_riferimento(const mescola_dy& m) { return (4.0f - m.log_fa.valore) * 8.0f; }
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -251,6 +254,10 @@ void ruota_ttm_dy::carica(file& f)
     leggi_parametro(l, raggio, "RAGGIO", 1.0f);
     leggi_parametro(l, bombatura, "BOMBATURA", 1.0f);
     leggi_regolazione(l, pressione_setup, "PRESSIONE", 0.4f);
+    // The contact laws divide by the hot pressure: positive limits keep it positive.
+    if (!(pressione_setup.minimo > 0.0f && pressione_setup.massimo > 0.0f &&
+          std::isfinite(pressione_setup.minimo) && std::isfinite(pressione_setup.massimo)))
+        ERRORE_DY("Limiti pressione non positivi in ruota!");
 
     // MESCOLA min max steps: the maximum is the number of compounds, the index starts at the minimum.
     mescola.etichetta = "MESCOLA";
@@ -314,6 +321,10 @@ void ruota_ttm_dy::carica(file& f)
         for (float d : divisori)
             if (!(d != 0.0f && std::isfinite(d)))
                 ERRORE_DY("Parametro di mescola nullo in ruota!");
+        // The hot-pressure law divides by the reference temperature in kelvin.
+        const float kelvin = 273.0f + temperatura_riferimento(m);
+        if (!(kelvin > 0.0f && std::isfinite(kelvin)))
+            ERRORE_DY("Temperatura di riferimento non sopra lo zero assoluto in ruota!");
     }
 
     leggi_parametro(l, max_vel_sverg, "MAXVELSVERG", KMH);
@@ -445,7 +456,7 @@ void ruota_ttm_dy::azzera()
 
     for (int c = 0; c < mescole_caricate; c++) {
         mescola_dy& m = mescole[c];
-        m.t0 = (4.0f - m.log_fa.valore) * 8.0f;
+        m.t0 = temperatura_riferimento(m);
         m.conduzione = m.conduc_termica.valore / m.spessore_contatto.valore;
         float w0 = m.peso_ottimale.valore_min, w1 = m.peso_ottimale.valore_min + m.peso_ottimale.escursione;
         float q0 = m.press_impronta.valore_min, q1 = m.press_impronta.valore_min + m.press_impronta.escursione;

@@ -200,6 +200,11 @@ TEST_F(Pneumatico, LoaderErrorsAreThrownAndLogged)
         {"PESOOTTIMALEP1(KG) 200 500", "PESOOTTIMALEP1(KG) 0 500", "Carico o pressione ottimale non positivi in ruota!"},
         {"SPESSORECONTATTO 0.002", "SPESSORECONTATTO 0", "Parametro di mescola nullo in ruota!"},
         {"RAGGIO 0.31", "RAGGIO 0", "Raggio, larghezza o inerzia non positivi in ruota!"},
+        {"PRESSIONE 1.4 2.0 12", "PRESSIONE 0 2.0 12", "Limiti pressione non positivi in ruota!"},
+        {"PRESSIONE 1.4 2.0 12", "PRESSIONE 1.4 -2.0 12", "Limiti pressione non positivi in ruota!"},
+        // (4 - 38.125) x 8 = -273: the gas law's reference at absolute zero; -1e38 overflows it.
+        {"LOGFAPICCO0GRADI -5", "LOGFAPICCO0GRADI 38.125", "Temperatura di riferimento non sopra lo zero assoluto in ruota!"},
+        {"LOGFAPICCO0GRADI -5", "LOGFAPICCO0GRADI -1e38", "Temperatura di riferimento non sopra lo zero assoluto in ruota!"},
     };
     for (const caso& c : casi) {
         cartella_temporanea::scrivi("modelli/guasto.dyxm", sostituisci(testo_demo(), c.da, c.a));

@@ -38,10 +38,14 @@ float limite_massimo(ruota_ttm_dy& g, float n)
     return m.g0.valore * n + m.p0.valore * m.perc_pieni.valore * area;
 }
 
-// Steady lateral force at slip angle alfa with the spin held at pure rolling.
-float forza_laterale(banco_pneumatico& b, float alfa, float carico, int passi = 250)
+// Steady lateral force at slip angle alfa with the spin held at pure rolling; from a reset, or with
+// the nine zone temperatures given.
+float forza_laterale(banco_pneumatico& b, float alfa, float carico, int passi = 250,
+                     const float* temperature = nullptr)
 {
     b.gomma->azzera();
+    if (temperature != nullptr)
+        std::copy(temperature, temperature + 9, b.gomma->temperature);
     b.imposta_carico(carico);
     b.imposta_velocita(V20, alfa);
     float spin = b.spin_rotolamento() * std::cos(alfa);
@@ -290,24 +294,42 @@ TEST_F(Pneumatico, FixedPressureTyreGivesFiniteForces)
 
 TEST_F(Pneumatico, LateralForceRisesPeaksAndStaysWithinTheLimit)
 {
-    banco_pneumatico b;
-    b.superficie = asfalto_prova(80.0f);
-    b.ambiente.temperatura = 80.0f;
-    std::vector<float> f;
-    for (int gradi = 0; gradi <= 20; gradi++)
-        f.push_back(-forza_laterale(b, gradi * GRADO, CARICO));
-    EXPECT_NEAR(f[0], 0.0f, 0.01f * CARICO);
-    int picco = static_cast<int>(std::max_element(f.begin(), f.end()) - f.begin());
-    for (int i = 1; i <= picco; i++)
-        EXPECT_GT(f[i], f[i - 1]) << "at " << i << " degrees";
-    EXPECT_GE(picco, 3);
-    EXPECT_LT(picco, 20);
-    EXPECT_LT(f[20], f[picco]);
-    float mu = f[picco] / CARICO;
-    EXPECT_GT(mu, 1.1f);
-    EXPECT_LT(mu, 1.35f);
-    for (float x : f)
-        EXPECT_LE(x, limite_massimo(*b.gomma, CARICO) * 1.001f);
+    // Ground and air at 80 C from a reset (tread at T0); the rig's 25 C asphalt and air with the tyre
+    // started cold and warmed by cornering at 5 degrees.
+    struct caso {
+        float temperatura;
+        int secondi_riscaldamento;
+    } casi[] = {{80.0f, 0}, {25.0f, 200}};
+    for (const caso& c : casi) {
+        banco_pneumatico b;
+        b.superficie = asfalto_prova(c.temperatura);
+        b.ambiente.temperatura = c.temperatura;
+        float caldo[9];
+        const float* partenza = nullptr;
+        if (c.secondi_riscaldamento > 0) {
+            float freddo[9];
+            std::fill(freddo, freddo + 9, c.temperatura);
+            forza_laterale(b, 5.0f * GRADO, CARICO, c.secondi_riscaldamento * 500, freddo);
+            std::copy(b.gomma->temperature, b.gomma->temperature + 9, caldo);
+            EXPECT_GT(caldo[1], c.temperatura + 30.0f) << "the tread warms";
+            partenza = caldo;
+        }
+        std::vector<float> f;
+        for (int gradi = 0; gradi <= 20; gradi++)
+            f.push_back(-forza_laterale(b, gradi * GRADO, CARICO, 250, partenza));
+        EXPECT_NEAR(f[0], 0.0f, 0.01f * CARICO) << c.temperatura;
+        int picco = static_cast<int>(std::max_element(f.begin(), f.end()) - f.begin());
+        for (int i = 1; i <= picco; i++)
+            EXPECT_GT(f[i], f[i - 1]) << "at " << i << " degrees, " << c.temperatura;
+        EXPECT_GE(picco, 3) << c.temperatura;
+        EXPECT_LT(picco, 20) << c.temperatura;
+        EXPECT_LT(f[20], f[picco]) << c.temperatura;
+        float mu = f[picco] / CARICO;
+        EXPECT_GT(mu, 1.1f) << c.temperatura;
+        EXPECT_LT(mu, 1.35f) << c.temperatura;
+        for (float x : f)
+            EXPECT_LE(x, limite_massimo(*b.gomma, CARICO) * 1.001f) << c.temperatura;
+    }
 }
 
 TEST_F(Pneumatico, LongitudinalForceDrivesAndBrakesWithinTheLimit)

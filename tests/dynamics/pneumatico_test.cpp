@@ -749,7 +749,8 @@ TEST_F(Pneumatico, EverySurfaceKindGivesBoundedForces)
             EXPECT_LT(-f[0], asciutto) << "water drains grip";
             EXPECT_LT(b.gomma->livello_superficie, 0.0f) << "spray";
         }
-        if ((c.flag & 0xc00) == 0xc00 && (c.flag & 0xf000) == 0)
+        if ((c.flag & 0xc00) == 0xc00 && (c.flag & 0xf000) == 0) {
             EXPECT_GT(b.gomma->affondamento, 0.0f);
+        }
     }
 }

@@ -60,12 +60,15 @@ freno_ruota_dy::freno_ruota_dy(const char* nome, ruota_dy* r, sospensione_dy* s)
         leggi_interpolato(l, area_pompante, "AREAPOMPANTIP1", 1.0f);
         leggi_interpolato(l, vita_minima, "VITAMIND1(MJ)", SCALA_MJ);
         leggi_interpolato(l, vita_massima, "VITAMAXD1(MJ)", SCALA_MJ);
-        // The heat is divided by the capacity every step, and a zero width makes the fade 0 / 0.
+        // The heat is divided by the capacity every step, and a zero width makes the fade 0 / 0: the
+        // width follows the pad setting between its two ends, so both ends share one sign.
         const float fine_capacita = capacita_termica.base + capacita_termica.delta;
         const float fine_ampiezza = semi_ampiezza.base + semi_ampiezza.delta;
         if (!(capacita_termica.base > 0.0f && fine_capacita > 0.0f))
             ERRORE_DY("CAPACTERMICAD1 non valida");
-        if (!(semi_ampiezza.base != 0.0f && fine_ampiezza != 0.0f))
+        const bool ampiezza_positiva = semi_ampiezza.base > 0.0f && fine_ampiezza > 0.0f;
+        const bool ampiezza_negativa = semi_ampiezza.base < 0.0f && fine_ampiezza < 0.0f;
+        if (!(ampiezza_positiva || ampiezza_negativa) || !std::isfinite(fine_ampiezza))
             ERRORE_DY("TEMPDIMEZP1 non valida");
     }
     imposta_cinematica(r->cinematica);

@@ -327,6 +327,8 @@ TEST_F(FileTrasmissione, MalformedFilesAreClearLoadErrors)
         {"differenziale", sostituisci(DIFFERENZIALE, "VERSIONE: 4.0", "VERSIONE: 3.9"), "File differenziale non compatibile DYXM"},
         {"freno", sostituisci(FRENO, "CAPACTERMICAD1 1500", "CAPACTERMICAD1 0"), "CAPACTERMICAD1 non valida"},
         {"freno", sostituisci(FRENO, "TEMPDIMEZP1 300 350", "TEMPDIMEZP1 0 0"), "TEMPDIMEZP1 non valida"},
+        {"freno", sostituisci(FRENO, "TEMPDIMEZP1 300 350", "TEMPDIMEZP1 -300 350"), "TEMPDIMEZP1 non valida"},
+        {"freno", sostituisci(FRENO, "TEMPDIMEZP1 300 350", "TEMPDIMEZP1 300 inf"), "TEMPDIMEZP1 non valida"},
         {"freno", sostituisci(FRENO, "FRENORUOTA", "FRENO"), "File freno ruota non compatibile DYXM"},
         {"pompa", sostituisci(POMPA, "VERSIONE: 2.0", "VERSIONE: 1.0"), "File pompa freni non compatibile DYXM"},
         {"pompa", sostituisci(POMPA, "AREACILINANT 0.0005", "AREACILINANT 0"), "AREACILIN non valida"},

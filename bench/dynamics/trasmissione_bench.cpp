@@ -71,8 +71,9 @@ public:
         comandi.canale[CANALE_FRENO].valore = 0.2f;
         for (componente_dinamico_dy* c : ordine)
             c->calcola_dinamica(forza, coppia);
+        tempo_ += 2;
         for (auto it = ordine.rbegin(); it != ordine.rend(); ++it)
-            (*it)->aggiorna(tempo_ += 2);
+            (*it)->aggiorna(tempo_);
         benchmark::DoNotOptimize(coppia);
     }
 

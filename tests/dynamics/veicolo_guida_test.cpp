@@ -75,7 +75,7 @@ TEST_F(GuidaDemo, AcceleraDrittoFinoACento)
     guida_prova g(veicolo);
     assesta(g);
     veicolo->cambio(0)->imposta_modo(CAMBIO_AUTOMATICO);
-    g.marcia(2);  // first gear (0 reverse, 1 neutral)
+    g.marcia(1);  // first gear (0 neutral, -1 reverse)
     g.comando(CANALE_ACCELERATORE, 1);
     int t0 = g.tempo;
     while (g.kmh() < 100.0f && g.tempo - t0 < 13000 && g.sempre_finito)
@@ -99,16 +99,42 @@ TEST_F(GuidaDemo, VelocitaMassimaTraMarceEResistenza)
     const float limite = veicolo->motore(0)->limitatore.valore * c->marce[ultima].valore *
                          veicolo->differenziale(0)->rapporto_ponte.valore * veicolo->ruota(2)->raggio.valore / KMH;
     g.lancia(235 * KMH);
-    g.marcia(ultima);
+    g.marcia(ultima - c->folle.valore);
     g.comando(CANALE_ACCELERATORE, 1);
     g.passi(3000);
     float prima = g.kmh();
     g.passi(2000);
     float dopo = g.kmh();
-    std::printf("top speed %.1f km/h (gearing limit %.1f)\n", dopo, limite);
+    // One tick by hand reads the aerodynamic drag at the plateau, between the force pass and the integration.
+    veicolo->calcola_contatto_terreno(&g.piano, g.tempo);
+    veicolo->calcola_forze(&g.piano, g.aria, g.tempo);
+    const float v_plateau = g.avanti();
+    const float drag = veicolo->carenatura(0)->forza[2] + veicolo->alettone(0)->forza[2];
+    const float giri_per_velocita = veicolo->motore(0)->velocita_rotazione / v_plateau;
+    veicolo->integra(g.tempo);
+    // The speed where the full-throttle engine power, through the gearbox's and the differential's
+    // efficiency, meets that drag, which grows with the square of the speed. The tyres' rolling
+    // resistance and slip keep the plateau somewhat below it.
+    motore_dy* m = veicolo->motore(0);
+    const float rendimento = c->efficienza.valore * veicolo->differenziale(0)->efficienza.valore;
+    auto spinta = [&](float v) {
+        float curve[3];
+        m->valuta_curve(v * giri_per_velocita, curve);
+        return m->coppia_max.valore * curve[0] * giri_per_velocita * rendimento;
+    };
+    float basso = 0.5f * v_plateau, alto = limite * KMH;
+    for (int i = 0; i < 30; i++) {
+        float v = 0.5f * (basso + alto);
+        (spinta(v) > drag * (v / v_plateau) * (v / v_plateau) ? basso : alto) = v;
+    }
+    const float equilibrio = basso / KMH;
+    std::printf("top speed %.1f km/h (gearing limit %.1f, drive force meets drag at %.1f)\n", dopo, limite,
+                equilibrio);
     EXPECT_LT(std::fabs(dopo - prima), 1.0f);  // a plateau
     EXPECT_GT(dopo, 180.0f);
     EXPECT_LT(dopo, limite);  // held by the drag below the limiter
+    EXPECT_LT(dopo, equilibrio);
+    EXPECT_GT(dopo, 0.8f * equilibrio);
 }
 
 TEST_F(GuidaDemo, InFolleLEnergiaCala)
@@ -116,7 +142,7 @@ TEST_F(GuidaDemo, InFolleLEnergiaCala)
     guida_prova g(veicolo);
     assesta(g);
     g.lancia(150 * KMH);
-    g.marcia(1);
+    g.marcia(0);
     g.passi(500);
     double e = energia(*veicolo);
     for (int k = 0; k < 30; k++) {
@@ -126,6 +152,7 @@ TEST_F(GuidaDemo, InFolleLEnergiaCala)
         e = ora;
     }
     EXPECT_LT(g.kmh(), 150.0f);
+    EXPECT_EQ(veicolo->cambio(0)->lettera_marcia(), 'N');
     EXPECT_TRUE(g.sempre_finito);
 }
 
@@ -136,7 +163,7 @@ TEST_F(GuidaDemo, FrenaDrittoConESenzaAbs)
         assesta(g);
         veicolo->abs(0)->attiva(abs);
         g.lancia(100 * KMH);
-        g.marcia(1);
+        g.marcia(0);
         g.passi(100);
         double z0 = veicolo->posizione[2];
         g.comando(CANALE_FRENO, 1);
@@ -163,7 +190,7 @@ TEST_F(GuidaDemo, SterzoSimmetrico)
         assesta(g);
         veicolo->cambio(0)->imposta_modo(CAMBIO_AUTOMATICO);
         g.lancia(60 * KMH);
-        g.marcia(4);
+        g.marcia(3);
         veicolo->sterzo(0)->imposta_sterzo_relativo(lato == 0 ? 0.2f : -0.2f);
         for (int k = 0; k < 60; k++) {
             float errore = 60.0f - g.kmh();
@@ -184,8 +211,9 @@ TEST_F(GuidaDemo, AerodinamicaADuecento)
     guida_prova g(veicolo);
     assesta(g);
     g.lancia(200 * KMH);
-    g.marcia(1);
-    g.passi(800);
+    g.marcia(0);
+    // The body bounces as the downforce comes on at once: let the suspension settle.
+    g.passi(1200);
     carenatura_dy* e = veicolo->carenatura(0);
     // Average over a few ticks: the forces read between the force pass and the integration.
     auto* sezione = static_cast<sezione_aerodinamica_dy*>(e->superfici.voci[0]);
@@ -214,7 +242,7 @@ TEST_F(GuidaDemo, AerodinamicaADuecento)
     // The wheels carry the weight and the downforce of the bodywork and the wing.
     double extra = carico / n - g.peso();
     std::printf("downforce %.1f kgf, extra wheel load %.1f kgf\n", deportanza / n / KGF_DY, extra / KGF_DY);
-    EXPECT_NEAR(extra, deportanza / n, 0.15 * deportanza / n);
+    EXPECT_NEAR(extra, deportanza / n, 0.05 * deportanza / n);
     EXPECT_TRUE(std::isfinite(veicolo->calcola_fattore_carico_aero(g.avanti())));
 }
 
@@ -229,8 +257,8 @@ TEST_F(GuidaDemo, ScieRiduconoIlDragDiChiSegue)
     assesta(dietro_g, 0.0f, 10.0f);
     davanti_g.lancia(150 * KMH);
     dietro_g.lancia(150 * KMH);
-    davanti_g.marcia(1);
-    dietro_g.marcia(1);
+    davanti_g.marcia(0);
+    dietro_g.marcia(0);
     std::map<int, scia_dy> segmenti;
     auto segmento = [](const veicolo_dy* v) { return (int)std::floor(-v->posizione[2] / 5.0); };
     auto trail = [&](int s) -> scia_dy& {
@@ -291,7 +319,7 @@ TEST_F(GuidaDemo, StessaCorsaStessoStato)
         guida_prova g(v);
         assesta(g);
         v->cambio(0)->imposta_modo(CAMBIO_AUTOMATICO);
-        g.marcia(2);
+        g.marcia(1);
         g.comando(CANALE_ACCELERATORE, 1);
         g.passi(1500);
         v->sterzo(0)->imposta_sterzo_relativo(0.2f);
@@ -318,7 +346,7 @@ TEST_F(GuidaDemo, VolanteRiportaAlCentro)
         guida_prova g(veicolo);
         assesta(g);
         g.lancia(60 * KMH);
-        g.marcia(1);
+        g.marcia(0);
         const float verso = lato == 0 ? 1.0f : -1.0f;
         veicolo->sterzo(0)->imposta_sterzo_relativo(0.1f * verso);
         g.passi(600);

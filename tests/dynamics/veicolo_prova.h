@@ -127,5 +127,11 @@ public:
             if (auto* t = dynamic_cast<ruota_ttm_dy*>(r))
                 t->momento = -(double)t->inerzia * r->velocita_rotazione;
         }
+        // The differentials follow their outputs, as their update would make them: the gearbox's
+        // over-rev guard reads them. Listed in file order, an axle's before one that drives it.
+        for (int i = 0; i < veicolo->differenziali.numero; i++) {
+            differenziale_dy* d = veicolo->differenziali.voci[i];
+            d->velocita_rotazione = d->uscita1->velocita_rotazione * d->k1 + d->uscita2->velocita_rotazione * d->k2;
+        }
     }
 };

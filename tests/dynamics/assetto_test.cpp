@@ -51,6 +51,15 @@ struct vettura_prova {
         rilascia(corpo);
     }
 
+    // Rolling forwards (-z) at v0 on its wheels, at the ride height, 100 m behind the origin.
+    void lancia(float v0)
+    {
+        corpo->imposta_posa(0.0f, 0.028f, 100.0f, 0.0f, 0.0f, 1.0f, 0.0f);
+        corpo->quantita_moto[2] = -MASSA_CORPO * v0;
+        for (ruota_ttm_dy* g : gomme)
+            g->momento = -g->inerzia * v0 / 0.3;
+    }
+
     void passo(terreno_dy* t)
     {
         tempo += 2;
@@ -64,17 +73,25 @@ struct vettura_prova {
     }
 };
 
+// Flat asphalt over [-lato, lato] in x and z, in a folder of its own with the demo models.
+struct pista_piana {
+    cartella_temporanea cartella;
+    terreno_prova terreno;
+    superficie_dy asfalto = asfalto_prova();
+
+    explicit pista_piana(float lato)
+    {
+        prepara_modelli_demo();
+        terreno.aggiungi_quad(-lato, -lato, lato, lato, 0.0f, 0.0f, 0.0f, &asfalto);
+        terreno.costruisci();
+    }
+};
+
 }  // namespace
 
 TEST(Assetto, FourCornersSettleAtThePredictedRideHeight)
 {
-    cartella_temporanea cartella;
-    prepara_modelli_demo();
-    terreno_prova terreno;
-    superficie_dy asfalto = asfalto_prova();
-    terreno.aggiungi_quad(-30.0f, -30.0f, 30.0f, 30.0f, 0.0f, 0.0f, 0.0f, &asfalto);
-    terreno.costruisci();
-
+    pista_piana pista(30.0f);
     vettura_prova v;
     // Prediction: each tyre carries a quarter of the weight; the spring carries that less the
     // unsprung weight; the hub sits 1:1 with the travel about its construction height at x = 0.07.
@@ -93,7 +110,7 @@ TEST(Assetto, FourCornersSettleAtThePredictedRideHeight)
     // few kgf from step to step: their sum is taken over the last 100 steps.
     double somma = 0.0;
     for (int i = 0; i < 2500; i++) {
-        v.passo(&terreno);
+        v.passo(&pista.terreno);
         if (i >= 2400)
             for (ruota_ttm_dy* g : v.gomme)
                 somma += g->carico_normale / 100.0;
@@ -108,22 +125,13 @@ TEST(Assetto, FourCornersSettleAtThePredictedRideHeight)
 
 TEST(Assetto, CoastingCarRunsStraightAndSlowsOnlyByRollingResistance)
 {
-    cartella_temporanea cartella;
-    prepara_modelli_demo();
-    terreno_prova terreno;
-    superficie_dy asfalto = asfalto_prova();
-    terreno.aggiungi_quad(-200.0f, -200.0f, 200.0f, 200.0f, 0.0f, 0.0f, 0.0f, &asfalto);
-    terreno.costruisci();
-
+    pista_piana pista(200.0f);
     vettura_prova v;
     const float v0 = 20.0f * MS_PROVA;
-    v.corpo->imposta_posa(0.0f, 0.028f, 100.0f, 0.0f, 0.0f, 1.0f, 0.0f);
-    v.corpo->quantita_moto[2] = -MASSA_CORPO * v0;  // forwards is -z
-    for (ruota_ttm_dy* g : v.gomme)
-        g->momento = -g->inerzia * v0 / 0.3;
+    v.lancia(v0);
     const int passi = 3000;
     for (int i = 0; i < passi; i++)
-        v.passo(&terreno);
+        v.passo(&pista.terreno);
 
     const float* vel = v.corpo->cinematica->vel_lineare_mondo;
     EXPECT_LT(std::fabs(v.corpo->posizione[0]), 0.001);
@@ -142,23 +150,14 @@ TEST(Assetto, CoastingCarRunsStraightAndSlowsOnlyByRollingResistance)
 
 TEST(Assetto, SteeredFrontWheelsTurnTheCarOnItsWheelbaseRadius)
 {
-    cartella_temporanea cartella;
-    prepara_modelli_demo();
-    terreno_prova terreno;
-    superficie_dy asfalto = asfalto_prova();
-    terreno.aggiungi_quad(-200.0f, -200.0f, 200.0f, 200.0f, 0.0f, 0.0f, 0.0f, &asfalto);
-    terreno.costruisci();
-
+    pista_piana pista(200.0f);
     vettura_prova v;
     const float v0 = 15.0f * MS_PROVA, sterzo = 0.05f, passo_ruote = 2.6f;
-    v.corpo->imposta_posa(0.0f, 0.028f, 100.0f, 0.0f, 0.0f, 1.0f, 0.0f);
-    v.corpo->quantita_moto[2] = -MASSA_CORPO * v0;
-    for (ruota_ttm_dy* g : v.gomme)
-        g->momento = -g->inerzia * v0 / 0.3;
+    v.lancia(v0);
     for (int i = 0; i < 1500; i++) {
         v.gomme[0]->imposta_sterzata(sterzo);  // the front pair, at z = -1.3
         v.gomme[1]->imposta_sterzata(sterzo);
-        v.passo(&terreno);
+        v.passo(&pista.terreno);
     }
     // A gentle turn follows the wheelbase geometry: yaw rate = speed x steer / wheelbase. A positive
     // angle turns the car to the left (towards -x, yaw about +y).

@@ -26,7 +26,22 @@ const char* const TESTO_SERBATOIO = "DYXM TIPO: SERBATOIO VERSIONE: 1.0\nDIMENSI
 
 class Motore : public ProvaComponenti {
 protected:
-    const float cdm[3] = {0.0f, 0.0f, 0.0f};
+    static constexpr float cdm[3] = {0.0f, 0.0f, 0.0f};
+
+    // The engine in the models folder driving a test wheel at a spin, fed by the tank, with its commands.
+    struct banco {
+        rif<ruota_prova> r;
+        rif<serbatoio_dy> s;
+        rif<motore_dy> m;
+        comandi_veicolo_dy comandi{};
+
+        banco(float inerzia, float spin)
+            : r(nuova_ruota(inerzia, spin)), s(new serbatoio_dy("serbatoio", cdm, 0, 0, 0)),
+              m(new motore_dy("motore", r, s, 0, 0, 0, 0, 1))
+        {
+            m->imposta_comandi(&comandi);
+        }
+    };
 
     void SetUp() override
     {
@@ -48,54 +63,42 @@ protected:
 TEST_F(Motore, TorqueCurveIsInterpolatedAndHeldAtTheEnds)
 {
     scrivi("motore", testo_motore());
-    rif<ruota_prova> r(nuova_ruota(1.0f, 0.0f));
-    rif<serbatoio_dy> s(new serbatoio_dy("serbatoio", cdm, 0, 0, 0));
-    rif<motore_dy> m(new motore_dy("motore", r, s, 0, 0, 0, 0, 1));
-    comandi_veicolo_dy comandi{};
-    m->imposta_comandi(&comandi);
+    banco b(1.0f, 0.0f);
 
     struct caso {
         float giri;
         float frazione;  // of COPPIAMAX at full throttle
     } casi[] = {{1500, 0.5f}, {2000, 0.5f}, {3000, 0.75f}, {4000, 1.0f}, {5000, 0.9f}, {6000, 0.8f}, {6900, 0.8f}};
     for (const caso& c : casi) {
-        comandi.canale[CANALE_ACCELERATORE].valore = 1.0f;
-        m->velocita_rotazione = c.giri * RPM;
-        EXPECT_NEAR(m->calcola_coppia(), c.frazione * 20 * KGM, 1e-9) << c.giri << " rpm";
+        b.comandi.canale[CANALE_ACCELERATORE].valore = 1.0f;
+        b.m->velocita_rotazione = c.giri * RPM;
+        EXPECT_NEAR(b.m->calcola_coppia(), c.frazione * 20 * KGM, 1e-9) << c.giri << " rpm";
     }
     // The cursor also finds its way back down the table.
-    m->velocita_rotazione = 2500 * RPM;
-    EXPECT_NEAR(m->calcola_coppia(), 0.625f * 20 * KGM, 1e-9);
+    b.m->velocita_rotazione = 2500 * RPM;
+    EXPECT_NEAR(b.m->calcola_coppia(), 0.625f * 20 * KGM, 1e-9);
 }
 
 TEST_F(Motore, LimiterCutsTheGasAndGivesFullEngineBrake)
 {
     scrivi("motore", testo_motore());
-    rif<ruota_prova> r(nuova_ruota(1.0f, 0.0f));
-    rif<serbatoio_dy> s(new serbatoio_dy("serbatoio", cdm, 0, 0, 0));
-    rif<motore_dy> m(new motore_dy("motore", r, s, 0, 0, 0, 0, 1));
-    comandi_veicolo_dy comandi{};
-    m->imposta_comandi(&comandi);
-    comandi.canale[CANALE_ACCELERATORE].valore = 1.0f;
-    m->velocita_rotazione = 7100 * RPM;
-    EXPECT_NEAR(m->calcola_coppia(), -1.0f * 5 * KGM, 1e-9);
-    EXPECT_EQ(m->stato_gas, 0.0f);
+    banco b(1.0f, 0.0f);
+    b.comandi.canale[CANALE_ACCELERATORE].valore = 1.0f;
+    b.m->velocita_rotazione = 7100 * RPM;
+    EXPECT_NEAR(b.m->calcola_coppia(), -1.0f * 5 * KGM, 1e-9);
+    EXPECT_EQ(b.m->stato_gas, 0.0f);
 }
 
 TEST_F(Motore, IdleRampActsOnlyStrictlyBelowIdleSpeed)
 {
     scrivi("motore", testo_motore());
-    rif<ruota_prova> r(nuova_ruota(1.0f, 0.0f));
-    rif<serbatoio_dy> s(new serbatoio_dy("serbatoio", cdm, 0, 0, 0));
-    rif<motore_dy> m(new motore_dy("motore", r, s, 0, 0, 0, 0, 1));
-    comandi_veicolo_dy comandi{};
-    m->imposta_comandi(&comandi);
-    m->velocita_rotazione = 0.0f;
-    EXPECT_NEAR(m->calcola_coppia(), 20 * KGM, 1e-9);  // the whole ramp at standstill
-    m->velocita_rotazione = 500 * RPM;
-    EXPECT_NEAR(m->calcola_coppia(), 10 * KGM, 1e-9);
-    m->velocita_rotazione = m->minrotazione.valore;
-    EXPECT_NEAR(m->calcola_coppia(), -0.2f * 5 * KGM, 1e-9);  // engine brake only
+    banco b(1.0f, 0.0f);
+    b.m->velocita_rotazione = 0.0f;
+    EXPECT_NEAR(b.m->calcola_coppia(), 20 * KGM, 1e-9);  // the whole ramp at standstill
+    b.m->velocita_rotazione = 500 * RPM;
+    EXPECT_NEAR(b.m->calcola_coppia(), 10 * KGM, 1e-9);
+    b.m->velocita_rotazione = b.m->minrotazione.valore;
+    EXPECT_NEAR(b.m->calcola_coppia(), -0.2f * 5 * KGM, 1e-9);  // engine brake only
 }
 
 TEST_F(Motore, BoostFollowsTheTurboStateWithItsLag)
@@ -105,40 +108,32 @@ TEST_F(Motore, BoostFollowsTheTurboStateWithItsLag)
     testo.replace(testo.find("SOVRALIM(KGM) 0"), 15, "SOVRALIM(KGM) 10");
     testo.replace(testo.find("TURBOLAG 0"), 10, "TURBOLAG 0.9");
     scrivi("motore", testo);
-    rif<ruota_prova> r(nuova_ruota(1.0f, 0.0f));
-    rif<serbatoio_dy> s(new serbatoio_dy("serbatoio", cdm, 0, 0, 0));
-    rif<motore_dy> m(new motore_dy("motore", r, s, 0, 0, 0, 0, 1));
-    comandi_veicolo_dy comandi{};
-    m->imposta_comandi(&comandi);
-    m->velocita_rotazione = 5000 * RPM;
+    banco b(1.0f, 0.0f);
+    b.m->velocita_rotazione = 5000 * RPM;
     for (int n = 1; n <= 20; n++) {
-        comandi.canale[CANALE_ACCELERATORE].valore = 1.0f;
-        const float t = m->calcola_coppia();
+        b.comandi.canale[CANALE_ACCELERATORE].valore = 1.0f;
+        const float t = b.m->calcola_coppia();
         const float turbo = 1.0f - std::pow(0.9f, static_cast<float>(n));
-        ASSERT_NEAR(m->stato_turbo, turbo, 1e-5) << n;
+        ASSERT_NEAR(b.m->stato_turbo, turbo, 1e-5) << n;
         ASSERT_NEAR(t, (20 + 10 * turbo) * KGM, 1e-8) << n;
     }
     // Off throttle the boost decays the same way.
-    comandi.canale[CANALE_ACCELERATORE].valore = 0.0f;
-    const float prima = m->stato_turbo;
-    m->calcola_coppia();
-    EXPECT_NEAR(m->stato_turbo, 0.9f * prima, 1e-6);
+    b.comandi.canale[CANALE_ACCELERATORE].valore = 0.0f;
+    const float prima = b.m->stato_turbo;
+    b.m->calcola_coppia();
+    EXPECT_NEAR(b.m->stato_turbo, 0.9f * prima, 1e-6);
 }
 
 TEST_F(Motore, ThrottleChannelIsClampedInPlace)
 {
     scrivi("motore", testo_motore());
-    rif<ruota_prova> r(nuova_ruota(1.0f, 0.0f));
-    rif<serbatoio_dy> s(new serbatoio_dy("serbatoio", cdm, 0, 0, 0));
-    rif<motore_dy> m(new motore_dy("motore", r, s, 0, 0, 0, 0, 1));
-    comandi_veicolo_dy comandi{};
-    m->imposta_comandi(&comandi);
-    m->velocita_rotazione = 4000 * RPM;
+    banco b(1.0f, 0.0f);
+    b.m->velocita_rotazione = 4000 * RPM;
     for (float dato : {1.5f, -0.5f, NAN}) {
-        comandi.canale[CANALE_ACCELERATORE].valore = dato;
-        float t = m->calcola_coppia();
+        b.comandi.canale[CANALE_ACCELERATORE].valore = dato;
+        float t = b.m->calcola_coppia();
         float atteso = dato > 1 ? 1.0f : 0.0f;
-        EXPECT_EQ(comandi.canale[CANALE_ACCELERATORE].valore, atteso) << dato;
+        EXPECT_EQ(b.comandi.canale[CANALE_ACCELERATORE].valore, atteso) << dato;
         EXPECT_FALSE(std::isnan(t));
     }
 }
@@ -146,23 +141,19 @@ TEST_F(Motore, ThrottleChannelIsClampedInPlace)
 TEST_F(Motore, DrivesAFlywheelAtTorqueOverTotalInertiaWithReactionOnTheBody)
 {
     scrivi("motore", testo_motore("1 1 1"));
-    rif<ruota_prova> r(nuova_ruota(2.0f, 0.0f));
-    rif<serbatoio_dy> s(new serbatoio_dy("serbatoio", cdm, 0, 0, 0));
-    rif<motore_dy> m(new motore_dy("motore", r, s, 0, 0, 0, 0, 1));
-    comandi_veicolo_dy comandi{};
-    m->imposta_comandi(&comandi);
-    r->imposta_velocita(2000 * RPM);
-    m->velocita_rotazione = m->rotazione_precedente = r->velocita_rotazione;
+    banco b(2.0f, 0.0f);
+    b.r->imposta_velocita(2000 * RPM);
+    b.m->velocita_rotazione = b.m->rotazione_precedente = b.r->velocita_rotazione;
 
     const float attesa = 20 * KGM / (0.1f + 2.0f);
     for (int t = 2; t <= 200; t += 2) {
-        comandi.canale[CANALE_ACCELERATORE].valore = 1.0f;
-        float prima = r->velocita_rotazione;
+        b.comandi.canale[CANALE_ACCELERATORE].valore = 1.0f;
+        float prima = b.r->velocita_rotazione;
         float coppia_corpo[3] = {0, 0, 0};
-        passo(*m, *r, coppia_corpo, t);
-        float dw = r->velocita_rotazione - prima;
+        passo(*b.m, *b.r, coppia_corpo, t);
+        float dw = b.r->velocita_rotazione - prima;
         ASSERT_NEAR(dw, attesa, attesa * 0.01f) << "step " << t / 2;
-        EXPECT_FLOAT_EQ(m->velocita_rotazione, r->velocita_rotazione);
+        EXPECT_FLOAT_EQ(b.m->velocita_rotazione, b.r->velocita_rotazione);
         if (t > 2) {
             // The body takes the reaction of the engine's own spin-up about the engine axis (z).
             EXPECT_NEAR(coppia_corpo[2], -0.1f * attesa, 0.1f * attesa * 0.02f);
@@ -174,86 +165,74 @@ TEST_F(Motore, DrivesAFlywheelAtTorqueOverTotalInertiaWithReactionOnTheBody)
 TEST_F(Motore, ConsumesItsRatedFuelPerSecondAtLimiterAndFullTorque)
 {
     scrivi("motore", testo_motore("1 1 1"));
-    rif<ruota_prova> r(nuova_ruota(1e6f, 6993 * RPM));  // the heavy wheel holds the speed
-    rif<serbatoio_dy> s(new serbatoio_dy("serbatoio", cdm, 0, 0, 0));
-    rif<motore_dy> m(new motore_dy("motore", r, s, 0, 0, 0, 0, 1));
-    comandi_veicolo_dy comandi{};
-    m->imposta_comandi(&comandi);
-    m->velocita_rotazione = r->velocita_rotazione;
-    const double prima = s->massa_carburante;
+    banco b(1e6f, 6993 * RPM);  // the heavy wheel holds the speed
+    b.m->velocita_rotazione = b.r->velocita_rotazione;
+    const double prima = b.s->massa_carburante;
     for (int t = 2; t <= 1000; t += 2) {  // one second
-        comandi.canale[CANALE_ACCELERATORE].valore = 1.0f;
+        b.comandi.canale[CANALE_ACCELERATORE].valore = 1.0f;
         float coppia_corpo[3] = {0, 0, 0};
-        passo(*m, *r, coppia_corpo, t);
+        passo(*b.m, *b.r, coppia_corpo, t);
     }
     // CONSUMO(KG/S) is the fuel per second at the limiter speed and full torque.
-    EXPECT_NEAR(prima - s->massa_carburante, 0.01 * 6993.0 / 7000.0, 1e-6);
-    EXPECT_NEAR(s->carburante(), static_cast<float>(s->massa_carburante), 1e-6);
+    EXPECT_NEAR(prima - b.s->massa_carburante, 0.01 * 6993.0 / 7000.0, 1e-6);
+    EXPECT_NEAR(b.s->carburante(), static_cast<float>(b.s->massa_carburante), 1e-6);
 }
 
 TEST_F(Motore, EmptyTankStopsTheEngineAndRefuellingRestartsIt)
 {
     scrivi("serbatoio", "DYXM TIPO: SERBATOIO VERSIONE: 1.0\nDIMENSIONI 0 0.0004 1\n");
     scrivi("motore", testo_motore("1 1 1"));
-    rif<ruota_prova> r(nuova_ruota(1e6f, 6000 * RPM));
-    rif<serbatoio_dy> s(new serbatoio_dy("serbatoio", cdm, 0, 0, 0));
-    rif<motore_dy> m(new motore_dy("motore", r, s, 0, 0, 0, 0, 1));
-    comandi_veicolo_dy comandi{};
-    m->imposta_comandi(&comandi);
-    m->velocita_rotazione = r->velocita_rotazione;
+    banco b(1e6f, 6000 * RPM);
+    b.m->velocita_rotazione = b.r->velocita_rotazione;
 
     int t = 0;
     bool a_secco = false;
     while (!a_secco && t < 1000) {
         t += 2;
-        comandi.canale[CANALE_ACCELERATORE].valore = 1.0f;
+        b.comandi.canale[CANALE_ACCELERATORE].valore = 1.0f;
         float coppia_corpo[3] = {0, 0, 0};
-        passo(*m, *r, coppia_corpo, t);
-        a_secco = (m->flag & COMPONENTE_GUASTO) != 0;
+        passo(*b.m, *b.r, coppia_corpo, t);
+        a_secco = (b.m->flag & COMPONENTE_GUASTO) != 0;
     }
     ASSERT_TRUE(a_secco);
-    EXPECT_EQ(s->massa_carburante, 0.0);
-    EXPECT_EQ(m->velocita_rotazione, 0.0f);
-    comandi.canale[CANALE_ACCELERATORE].valore = 1.0f;
-    EXPECT_EQ(m->calcola_coppia(), 0.0f);
+    EXPECT_EQ(b.s->massa_carburante, 0.0);
+    EXPECT_EQ(b.m->velocita_rotazione, 0.0f);
+    b.comandi.canale[CANALE_ACCELERATORE].valore = 1.0f;
+    EXPECT_EQ(b.m->calcola_coppia(), 0.0f);
 
-    EXPECT_TRUE(s->rifornisci(10.0f));  // fills up to the chosen load
-    EXPECT_FLOAT_EQ(s->carburante(), s->dimensioni.valore);
+    EXPECT_TRUE(b.s->rifornisci(10.0f));  // fills up to the chosen load
+    EXPECT_FLOAT_EQ(b.s->carburante(), b.s->dimensioni.valore);
     // The out-of-fuel bit is the last step's: one step later the engine runs again.
     float coppia_corpo[3] = {0, 0, 0};
-    passo(*m, *r, coppia_corpo, t + 2);
-    EXPECT_EQ(m->flag & COMPONENTE_DISTRUTTO, 0u);
-    EXPECT_GT(m->velocita_rotazione, 0.0f);
-    comandi.canale[CANALE_ACCELERATORE].valore = 1.0f;
-    EXPECT_GT(m->calcola_coppia(), 0.0f);
+    passo(*b.m, *b.r, coppia_corpo, t + 2);
+    EXPECT_EQ(b.m->flag & COMPONENTE_DISTRUTTO, 0u);
+    EXPECT_GT(b.m->velocita_rotazione, 0.0f);
+    b.comandi.canale[CANALE_ACCELERATORE].valore = 1.0f;
+    EXPECT_GT(b.m->calcola_coppia(), 0.0f);
 }
 
 TEST_F(Motore, WearBreaksTheEngineOnlyWithTheDamageSwitch)
 {
     scrivi("motore", testo_motore("1 1 1"));
-    rif<ruota_prova> r(nuova_ruota(1e6f, 6000 * RPM));
-    rif<serbatoio_dy> s(new serbatoio_dy("serbatoio", cdm, 0, 0, 0));
-    rif<motore_dy> m(new motore_dy("motore", r, s, 0, 0, 0, 0, 1));
-    comandi_veicolo_dy comandi{};
-    m->imposta_comandi(&comandi);
-    m->vita = 1e-3;  // a short life: the engine must break within a few steps at full power
+    banco b(1e6f, 6000 * RPM);
+    b.m->vita = 1e-3;  // a short life: the engine must break within a few steps at full power
     for (int giro = 0; giro < 2; giro++) {
         flag_simulazione = giro;
-        m->usura = 0.0;
-        m->flag = 0;
+        b.m->usura = 0.0;
+        b.m->flag = 0;
         for (int t = 2; t <= 200; t += 2) {
-            comandi.canale[CANALE_ACCELERATORE].valore = 1.0f;
-            m->velocita_rotazione = r->velocita_rotazione;
+            b.comandi.canale[CANALE_ACCELERATORE].valore = 1.0f;
+            b.m->velocita_rotazione = b.r->velocita_rotazione;
             float coppia_corpo[3] = {0, 0, 0};
-            passo(*m, *r, coppia_corpo, t);
+            passo(*b.m, *b.r, coppia_corpo, t);
         }
         if (giro == 0) {
-            EXPECT_EQ(m->usura, 0.0);
-            EXPECT_EQ(m->flag & COMPONENTE_DANNEGGIATO, 0u);
+            EXPECT_EQ(b.m->usura, 0.0);
+            EXPECT_EQ(b.m->flag & COMPONENTE_DANNEGGIATO, 0u);
         } else {
-            EXPECT_GE(m->usura, 1.0);
-            EXPECT_NE(m->flag & COMPONENTE_DANNEGGIATO, 0u);
-            EXPECT_NE(m->tempo_guasto, 0);
+            EXPECT_GE(b.m->usura, 1.0);
+            EXPECT_NE(b.m->flag & COMPONENTE_DANNEGGIATO, 0u);
+            EXPECT_NE(b.m->tempo_guasto, 0);
         }
     }
 }
@@ -261,26 +240,22 @@ TEST_F(Motore, WearBreaksTheEngineOnlyWithTheDamageSwitch)
 TEST_F(Motore, RecordsSpinThrottleAndDamageIn22Bits)
 {
     scrivi("motore", testo_motore());
-    rif<ruota_prova> r(nuova_ruota(1.0f, 0.0f));
-    rif<serbatoio_dy> s(new serbatoio_dy("serbatoio", cdm, 0, 0, 0));
-    rif<motore_dy> m(new motore_dy("motore", r, s, 0, 0, 0, 0, 1));
-    comandi_veicolo_dy comandi{};
-    m->imposta_comandi(&comandi);
-    m->velocita_rotazione = 5000 * RPM;
-    comandi.canale[CANALE_ACCELERATORE].valore = 0.99f;
+    banco b(1.0f, 0.0f);
+    b.m->velocita_rotazione = 5000 * RPM;
+    b.comandi.canale[CANALE_ACCELERATORE].valore = 0.99f;
     registro_componente reg;
-    reg.registra(*m);
+    reg.registra(*b.m);
     EXPECT_EQ(reg.numero, 1);  // 22 bits and the closing word
 
     registro_componente rete(REGISTRATORE_RETE);
-    m->inizia_riproduzione(rete);
-    reg.rileggi(*m, 100);
-    EXPECT_NEAR(comandi.canale[CANALE_ACCELERATORE].valore, 14.0f / 15.0f, 1e-6);
-    m->aggiorna(100);
-    EXPECT_NEAR(m->velocita_rotazione, 4999 * RPM, 2 * RPM);  // rpm travel as whole numbers
-    m->termina_riproduzione();
-    EXPECT_EQ(m->flag & RIPRODUZIONE_DY, 0u);
-    EXPECT_EQ(comandi.canale[CANALE_ACCELERATORE].valore, 0.99f);
+    b.m->inizia_riproduzione(rete);
+    reg.rileggi(*b.m, 100);
+    EXPECT_NEAR(b.comandi.canale[CANALE_ACCELERATORE].valore, 14.0f / 15.0f, 1e-6);
+    b.m->aggiorna(100);
+    EXPECT_NEAR(b.m->velocita_rotazione, 4999 * RPM, 2 * RPM);  // rpm travel as whole numbers
+    b.m->termina_riproduzione();
+    EXPECT_EQ(b.m->flag & RIPRODUZIONE_DY, 0u);
+    EXPECT_EQ(b.comandi.canale[CANALE_ACCELERATORE].valore, 0.99f);
 }
 
 // ---------------------------------------------------------------------------------------------

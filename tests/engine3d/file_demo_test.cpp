@@ -35,6 +35,17 @@ std::vector<size_t> inizi_parole(const std::string& testo)
     return inizi;
 }
 
+// The names, without extension, of the folder's files with the extension, sorted.
+std::vector<std::string> nomi_con_estensione(const std::string& cartella, const char* estensione)
+{
+    std::vector<std::string> nomi;
+    for (const auto& voce : std::filesystem::directory_iterator(cartella))
+        if (voce.path().extension() == estensione)
+            nomi.push_back(voce.path().stem().string());
+    std::sort(nomi.begin(), nomi.end());
+    return nomi;
+}
+
 int registrati()
 {
     return cache_materiali.numero + cache_shader.numero + cache_mesh.numero + cache_geometrie.numero +
@@ -108,15 +119,10 @@ TEST_F(FileDemo, EveryDemoFileCutBeforeAnyOfItsWordsFailsWithItsName)
              rilascia(postprocessor2d::carica(n, banco_gl::larghezza, banco_gl::altezza, 2, 0));
          }},
     };
-    namespace fs = std::filesystem;
     int provati = 0;
     for (const tipo_file& t : tipi) {
         const std::string sorgente = cartella_run(t.sottocartella);
-        std::vector<std::string> nomi;
-        for (const auto& voce : fs::directory_iterator(sorgente))
-            if (voce.path().extension() == t.estensione)
-                nomi.push_back(voce.path().stem().string());
-        std::sort(nomi.begin(), nomi.end());
+        const std::vector<std::string> nomi = nomi_con_estensione(sorgente, t.estensione);
         ASSERT_FALSE(nomi.empty()) << t.sottocartella << " " << t.estensione;
         for (const std::string& nome : nomi) {
             std::string intero;
@@ -221,15 +227,10 @@ TEST_F(FileDemo, EveryDemoFileWrittenReadBackAndWrittenAgainIsUnchanged)
          [](const char* n) -> oggetto* { return composizione3d::carica(n); },
          [](oggetto* o, const char* d, const char* n) { static_cast<composizione3d*>(o)->salva(d, n); }},
     };
-    namespace fs = std::filesystem;
     int provati = 0;
     for (const tipo_scrivibile& t : tipi) {
         const std::string sorgente = cartella_run(t.sottocartella);
-        std::vector<std::string> nomi;
-        for (const auto& voce : fs::directory_iterator(sorgente))
-            if (voce.path().extension() == t.estensione)
-                nomi.push_back(voce.path().stem().string());
-        std::sort(nomi.begin(), nomi.end());
+        const std::vector<std::string> nomi = nomi_con_estensione(sorgente, t.estensione);
         for (const std::string& nome : nomi) {
             SCOPED_TRACE(nome + t.estensione);
             oggetto* originale = t.carica(nome.c_str());

@@ -2,6 +2,7 @@
 
 #include "GLcontext.h"
 #include "Kr8_CapacitaGL.h"
+#include "Kr8_Font.h"
 #include "Kr8_GL.h"
 #include "Programma_SDL.h"
 #include "QUV3base.h"
@@ -123,6 +124,21 @@ void imposta_luci(float x, float y, float z, bool sole_diffuso)
     }
     glFogf(GL_FOG_DENSITY, 0.0f);
     glEnable(GL_LIGHTING);
+}
+
+void disegna_riga(texture_font2d* font, const char* testo, float x, float y, float w, float h)
+{
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    font->larghezza_carattere = w;
+    font->altezza_carattere = h;
+    font->inizia_disegno(0x600);
+    font->disegna_testo(testo, x, y);
+    font->termina_disegno();
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
 }
 
 colore leggi_pixel(int x, int y)

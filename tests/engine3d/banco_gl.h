@@ -1,6 +1,6 @@
 // The GL test bench of the engine tests: one small window of the display device, with its GL 2.1 context
-// (24-bit depth, a stencil buffer), under the virtual X display; the program's fixed GL state, pixel
-// read-back, frames written as images, temporary folders and reading and writing through streams.
+// (24-bit depth, a stencil buffer), under the virtual X display; the program's fixed GL state, a line of
+// text, pixel read-back, frames written as images, temporary folders and reading and writing through streams.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+
+class texture_font2d;
 
 namespace banco_gl {
 
@@ -34,6 +36,10 @@ colore leggi_pixel(int x, int y);   // window coordinates, origin at the bottom 
 // Writes the current frame as a 24-bit BMP into the build folder's test-output/<nome>.bmp and
 // returns the path.
 std::string scrivi_frame(const std::string& nome);
+
+// Draws the text with the font from (x, y) in cells of w x h, textured and alpha-blended in the current
+// colour and matrices; leaves texturing and blending off.
+void disegna_riga(texture_font2d* font, const char* testo, float x, float y, float w, float h);
 
 // Drains the GL error queue; returns the first error found (GL_NO_ERROR when none).
 unsigned int svuota_errori();

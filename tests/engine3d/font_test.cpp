@@ -227,19 +227,9 @@ TEST_F(Font, EveryCharacterCellOfADrawnLineHasGlyphPixels)
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glColor4f(1, 1, 1, 1);
-    f->larghezza_carattere = 16.0f;
-    f->altezza_carattere = 16.0f;
     const std::string testo = "Hi 4:2";
-    f->inizia_disegno(0x600);
-    f->disegna_testo(testo.c_str(), 8.0f, 56.0f);
-    f->termina_disegno();
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
+    banco_gl::disegna_riga(f, testo.c_str(), 8.0f, 56.0f, 16.0f, 16.0f);
 
     std::vector<unsigned char> p(banco_gl::larghezza * banco_gl::altezza * 4);
     glReadPixels(0, 0, banco_gl::larghezza, banco_gl::altezza, GL_RGBA, GL_UNSIGNED_BYTE, p.data());

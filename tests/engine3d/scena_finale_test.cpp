@@ -162,19 +162,9 @@ TEST_F(ScenaFinale, TerrainThroughTheInvertingPipelineWithTextOnTop)
     texture_font2d* font = texture_font2d::carica("demo_font");
     glMatrixMode(GL_PROJECTION);
     glOrtho(0, banco_gl::larghezza, 0, banco_gl::altezza, -1, 1);
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glColor4f(1.0f, 1.0f, 0.0f, 1.0f);
-    font->larghezza_carattere = 10.0f;
-    font->altezza_carattere = 12.0f;
     const std::string testo = "LAP 3 1:23.4";
-    font->inizia_disegno(0x600);
-    font->disegna_testo(testo.c_str(), 4.0f, 106.0f);
-    font->termina_disegno();
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
+    banco_gl::disegna_riga(font, testo.c_str(), 4.0f, 106.0f, 10.0f, 12.0f);
     glColor4f(1, 1, 1, 1);
     const std::vector<unsigned char> finale = leggi_frame();
     for (size_t k = 0; k < testo.size(); ++k) {

@@ -98,6 +98,15 @@ public:
     int ultimo_senza_muri = -1;
 };
 
+// Makes the body a ball of bound 1 with a soft sphere spring of radius 0.5 at its centre; returns the spring.
+molla* palla(corpo_rigido_dy& b)
+{
+    b.sagoma->imposta_raggio(1);
+    molla* m = new molla(b.cinematica, crea_sagoma(SAGOMA_SFERA, 0, 0, 0.5f), 0.5f, 0);
+    b.aggiungi_componente(m);
+    return m;
+}
+
 void passo(corpo_rigido_dy& b, terreno_dy* t, int& tempo)
 {
     static const ambiente_dy aria = {{0, 0, 0}, 20, 1};
@@ -263,12 +272,8 @@ TEST(CorpoRigido, PassaggioContattiTerreno)
 TEST(CorpoRigido, DueCorpiSiScambianoQuantitaDiMotoUgualeEOpposta)
 {
     corpo_rigido_dy a("AAAA"), b("BBBB");
-    a.sagoma->imposta_raggio(1);
-    b.sagoma->imposta_raggio(1);
-    molla* ma = new molla(a.cinematica, crea_sagoma(SAGOMA_SFERA, 0, 0, 0.5f), 0.5f, 0);
-    molla* mb = new molla(b.cinematica, crea_sagoma(SAGOMA_SFERA, 0, 0, 0.5f), 0.5f, 0);
-    a.aggiungi_componente(ma);
-    b.aggiungi_componente(mb);
+    molla* ma = palla(a);
+    molla* mb = palla(b);
     a.azzera();
     b.azzera();
     a.imposta_posa(0, 0, 0, 0, 0, 1, 0);
@@ -302,12 +307,8 @@ TEST(CorpoRigido, DueCorpiSiScambianoQuantitaDiMotoUgualeEOpposta)
 TEST(CorpoRigido, UnCorpoCongelatoNonSiMuoveMai)
 {
     corpo_rigido_dy a("AAAA"), fisso("FISS");
-    a.sagoma->imposta_raggio(1);
-    fisso.sagoma->imposta_raggio(1);
-    molla* ma = new molla(a.cinematica, crea_sagoma(SAGOMA_SFERA, 0, 0, 0.5f), 0.5f, 0);
-    molla* mf = new molla(fisso.cinematica, crea_sagoma(SAGOMA_SFERA, 0, 0, 0.5f), 0.5f, 0);
-    a.aggiungi_componente(ma);
-    fisso.aggiungi_componente(mf);
+    molla* ma = palla(a);
+    molla* mf = palla(fisso);
     fisso.flag = CORPO_CONGELATO;
     fisso.imposta_posa(0.95f, 0, 0, 0, 0, 1, 0);
     a.imposta_posa(0, 0, 0, 0, 0, 1, 0);

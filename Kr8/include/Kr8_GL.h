@@ -71,3 +71,7 @@ void FramebufferRenderbufferEXT(GLenum target, GLenum attachment, GLenum renderb
                                 GLuint renderbuffer);
 
 }  // namespace kr8gl
+
+// Reads and drops the errors earlier unchecked calls left, so that the next check sees only its own; at
+// most 64, since a driver without a current context may never report GL_NO_ERROR.
+void svuota_errori_gl();

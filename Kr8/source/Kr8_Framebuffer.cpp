@@ -22,13 +22,6 @@ unsigned errore_gl_predefinito(const char*)
 
 lettore_errore_framebuffer lettore_errore = errore_gl_predefinito;
 
-// An error left by earlier unchecked calls must not fail the next check.
-void svuota_errori_gl()
-{
-    for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i) {
-    }
-}
-
 GLenum formato_colore_renderbuffer(int codice)
 {
     switch (codice) {

@@ -168,3 +168,9 @@ KR8GL_SENZA_RISULTATO(FramebufferRenderbufferEXT, PFNGLFRAMEBUFFERRENDERBUFFEREX
     (target, attachment, renderbuffertarget, renderbuffer), "glFramebufferRenderbufferEXT")
 
 }  // namespace kr8gl
+
+void svuota_errori_gl()
+{
+    for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+}

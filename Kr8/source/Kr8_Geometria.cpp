@@ -322,9 +322,7 @@ void geometria3d::carica_vbo()
 {
     if (FLAG == 0 || !vbo_supportati())
         return;
-    // An error left by someone else must not be taken for ours.
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    svuota_errori_gl();
     if (!buffer_in_uso)
         kr8gl::GenBuffers(1, &buffer);
     kr8gl::BindBuffer(GL_ARRAY_BUFFER, buffer);

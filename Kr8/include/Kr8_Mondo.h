@@ -170,7 +170,6 @@ public:
 
 private:
     void posiziona_luci();
-    void disegna_passate(entita3d* sola);
 };
 
 // True when a world is given: primitives and the terrain draw without culling otherwise.

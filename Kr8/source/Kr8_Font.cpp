@@ -36,15 +36,6 @@ std::vector<unsigned char> leggi_immagine(const char* percorso, int& w, int& h)
     return out;
 }
 
-bool apribile(const char* percorso)
-{
-    std::FILE* f = std::fopen(percorso, "rb");
-    if (f == nullptr)
-        return false;
-    std::fclose(f);
-    return true;
-}
-
 }  // namespace
 
 void cella_carattere(unsigned char c, int& colonna, int& riga)
@@ -94,11 +85,12 @@ texture_font2d* texture_font2d::carica(const char* nome)
         // Pre-made levels: <name><width/2>.bmp while such a file exists; the chain ends at width 1.
         int livello = 0;
         bool mip_da_file = false;
-        char mip[256];
+        char nome_livello[256];
         while (w > 1) {
-            const int n = std::snprintf(mip, sizeof mip, "%s%s%d.bmp", cache_font.directory, nome, w / 2);
-            if (n < 0 || n > cache<texture_font2d*, 100>::lunghezza_chiave || !apribile(mip))
+            std::snprintf(nome_livello, sizeof nome_livello, "%s%d", nome, w / 2);
+            if (!cache_font.esiste(nome_livello, ".bmp"))
                 break;
+            const char* mip = cache_font.percorso(nome_livello, ".bmp");
             // A level file of any other size than half the last is passed over like a missing one: it
             // would leave the chain incomplete, or, as wide as the last, name itself again for ever.
             int lw = 0, lh = 0;

@@ -205,13 +205,7 @@ TEST_F(Font, MissingOrBrokenImagesThrowNienteTextureFont2d)
     texture_font2d::imposta_directory(cartella.percorso().c_str(), 0);
     for (const char* nome : {"inesistente", "rotto"}) {
         registro_log log;
-        std::string lanciato;
-        try {
-            rilascia(texture_font2d::carica(nome));
-        } catch (const char* t) {
-            lanciato = t;
-        }
-        EXPECT_EQ(lanciato, "Niente TextureFont2d") << nome;
+        EXPECT_EQ(testo_lanciato([&] { rilascia(texture_font2d::carica(nome)); }), "Niente TextureFont2d") << nome;
         EXPECT_TRUE(log.contiene("Exception! Niente TextureFont2d")) << log.testo();
     }
 }

@@ -187,14 +187,8 @@ TEST(FileKr8f, ABufferWordThatStartsWithANulByteNamesNoBuffer)
                     testo_passata(0, {}, "BUF0 LINEARE 4", "0 0 0 0", "NULL") +
                     testo_passata(1, {"BUF0 LINEARE 4"}, "", "0 0 0 0", "pp");
     t[t.find("BUF0")] = '\0';
-    std::FILE* f = std::tmpfile();
-    std::fwrite(t.data(), 1, t.size(), f);
-    std::rewind(f);
-    char magia[16];
-    ASSERT_EQ(std::fscanf(f, "%15s", magia), 1);
     descrizione_kr8f d;
-    leggi_kr8f(f, 8, 8, 2, 0, d);
-    std::fclose(f);
+    ASSERT_TRUE(leggi_testo(t, 8, 8, 2, 0, d));
     EXPECT_EQ(d.passate[0].uscita.cifra, -1);
     EXPECT_EQ(d.passate[1].ingressi[0].cifra, 0);
 }
@@ -267,12 +261,8 @@ TEST_F(Framebuffer, ARefusedRenderbufferThrowsTheNameAfterItsLine)
         registro_log log;
         allocazione_rifiutata = k.allocazione;
         imposta_lettore_errore_framebuffer(rifiuta_allocazione);
-        std::string lanciato;
-        try {
-            framebuffer2d::trova_o_crea("fb_rifiutato", 16, 16, k.a, 0, k.z, k.s);
-        } catch (const char* t) {
-            lanciato = t;
-        }
+        const std::string lanciato =
+            testo_lanciato([&] { framebuffer2d::trova_o_crea("fb_rifiutato", 16, 16, k.a, 0, k.z, k.s); });
         imposta_lettore_errore_framebuffer(nullptr);
         EXPECT_EQ(lanciato, "fb_rifiutato") << k.allocazione;
         EXPECT_TRUE(log.contiene(k.riga)) << k.allocazione;
@@ -329,13 +319,7 @@ TEST_F(Framebuffer, AttachingOverARenderbufferThrowsAndChangesNothing)
         {&framebuffer2d::collega_stencil, "framebuffer ha gia renderbuffer stencil"},
     };
     for (const caso& k : casi) {
-        std::string lanciato;
-        try {
-            (f->*k.collega)(t);
-        } catch (const char* testo) {
-            lanciato = testo;
-        }
-        EXPECT_EQ(lanciato, k.testo);
+        EXPECT_EQ(testo_lanciato([&] { (f->*k.collega)(t); }), k.testo);
         EXPECT_EQ(t->riferimenti, 1);
         EXPECT_EQ(f->stato, stato);
     }
@@ -410,12 +394,9 @@ protected:
     std::string carica_e_fallisci(const std::string& nome, const std::string& testo)
     {
         cartella.scrivi(nome + ".kr8f", testo);
-        try {
+        return testo_lanciato([&] {
             rilascia(postprocessor2d::carica(nome.c_str(), banco_gl::larghezza, banco_gl::altezza, 2, 0));
-        } catch (const char* t) {
-            return t;
-        }
-        return "";
+        });
     }
 
     cartella_temporanea cartella;
@@ -532,13 +513,7 @@ TEST_F(Postprocessing, AnEmptyPipelineIsSharedButCannotRun)
     EXPECT_EQ(a, b);
     EXPECT_EQ(a->riferimenti, 2);
     EXPECT_TRUE(a->completo());
-    std::string lanciato;
-    try {
-        a->inizia();
-    } catch (const char* t) {
-        lanciato = t;
-    }
-    EXPECT_EQ(lanciato, "pipeline di postprocessing < 2");
+    EXPECT_EQ(testo_lanciato([&] { a->inizia(); }), "pipeline di postprocessing < 2");
     rilascia(b);
     rilascia(a);
 }

@@ -49,14 +49,8 @@ TEST(Terreno, SizesOutsideTheArraysAreRefused)
     for (int dimensione : {0, -5, 8193, 1 << 30}) {
         registro_log log;
         terreno3d* t = nullptr;
-        std::string lanciato;
-        try {
-            t = new terreno3d("troppo", dimensione, 1.0f);
-        } catch (const char* testo) {
-            lanciato = testo;
-        }
+        EXPECT_EQ(testo_lanciato([&] { t = new terreno3d("troppo", dimensione, 1.0f); }), "troppo") << dimensione;
         EXPECT_EQ(t, nullptr);
-        EXPECT_EQ(lanciato, "troppo") << dimensione;
         EXPECT_TRUE(log.contiene("Exception! troppo")) << log.testo();
     }
 }

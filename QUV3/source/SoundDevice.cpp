@@ -469,10 +469,7 @@ sound_device::~sound_device()
     chiudi_se_attivo();
     for (auto& v : voci)
         v.store(nullptr, std::memory_order_relaxed);
-    if (stato_musica.load() == 3)
-        ov_clear(&decodificatore_ogg);
-    rilascia(file_musica);
-    file_musica = nullptr;
+    termina_musica();
     stato_musica.store(0);
     while (!suoni_attivi.vuota())
         suoni_attivi.rimuovi(suoni_attivi.ultimo_elemento());

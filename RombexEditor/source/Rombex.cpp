@@ -61,9 +61,7 @@ void generatore_rumore_motore::imposta_campioni(const float* campioni, int numer
 
 void generatore_rumore_motore::ridimensiona_cicli(int n)
 {
-    delete[] cicli;
-    cicli = nullptr;
-    numero_cicli = 0;
+    svuota_cicli();
     ciclo_a = ciclo_b = 0;  // indices into the old table
     cicli = new ciclo_motore[static_cast<size_t>(n)];
     numero_cicli = n;

@@ -76,8 +76,7 @@ void client_kpn::gestisci_controllo(const pacchetto_kpn* p) {
         if (tabella.numero >= kpn_massimo_giocatori) return;
         giocatore_kpn& g = tabella.giocatori[tabella.numero++];
         g = giocatore_kpn{};
-        std::memcpy(g.nome, corpo, kpn_lunghezza_nome - 1);
-        g.nome[kpn_lunghezza_nome - 1] = 0;
+        kpn_copia_nome(g.nome, corpo);
         g.id = kpn_leggi16(corpo + 32);
         g.stato = 1;
     } else if (p->tipo == kpn_uscita && p->lunghezza >= uint32_t(kpn_lunghezza_uscita)) {

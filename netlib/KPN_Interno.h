@@ -4,6 +4,7 @@
 #include "KPN.h"
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -11,6 +12,13 @@ constexpr int kpn_slot_ascolto = 0;   // the listening TCP socket
 constexpr int kpn_slot_udp = 1;       // the UDP socket
 constexpr int kpn_slot_primo = 2;     // slot 2 + i: the TCP connection of player-table entry i
 constexpr int kpn_numero_slot = kpn_slot_primo + kpn_massimo_giocatori;
+
+// A name field of a received packet into a name of the table. The field is NUL-terminated within 31
+// characters only by convention: never read past it.
+inline void kpn_copia_nome(char* destinazione, const unsigned char* sorgente) {
+    std::memcpy(destinazione, sorgente, kpn_lunghezza_nome - 1);
+    destinazione[kpn_lunghezza_nome - 1] = 0;
+}
 
 // The server, owned by the server thread. The main thread reaches it only through imposta_maschera;
 // mutex_ guards the table's ids, count and masks, which the thread changes and the main thread reads or

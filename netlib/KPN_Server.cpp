@@ -4,12 +4,6 @@
 
 namespace {
 
-void copia_nome(char* destinazione, const unsigned char* sorgente) {
-    // The field is NUL-terminated within 31 characters only by convention: never read past it.
-    std::memcpy(destinazione, sorgente, kpn_lunghezza_nome - 1);
-    destinazione[kpn_lunghezza_nome - 1] = 0;
-}
-
 void copia_testo(char* destinazione, const char* sorgente) {
     std::strncpy(destinazione, sorgente ? sorgente : "", kpn_lunghezza_nome - 1);
     destinazione[kpn_lunghezza_nome - 1] = 0;
@@ -146,7 +140,7 @@ void server_kpn::invia_controllo(int i, uint32_t tipo, uint16_t destinazione, in
 void server_kpn::ammetti(int i, const pacchetto_kpn* saluto) {
     giocatore_kpn& nuovo = tabella_.giocatori[i];
     if (nuovo.stato != 0) return;
-    copia_nome(nuovo.nome, kpn_corpo(saluto) + 4);
+    kpn_copia_nome(nuovo.nome, kpn_corpo(saluto) + 4);
 
     invia_controllo(i, kpn_benvenuto, nuovo.id, kpn_lunghezza_intestazione);
     nuovo.stato = 1;

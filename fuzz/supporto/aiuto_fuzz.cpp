@@ -93,7 +93,7 @@ struct ambiente_fuzz {
     ~ambiente_fuzz()
     {
         if (chdir("/") == 0)
-            nftw(percorso.c_str(), rimuovi_voce, 16, FTW_DEPTH | FTW_PHYS);
+            rimuovi(percorso);
     }
 };
 

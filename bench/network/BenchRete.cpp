@@ -98,11 +98,14 @@ struct messaggio {
     }
 };
 
-// Counts complete frames in a raw TCP byte stream.
+// Cuts a raw TCP byte stream into complete frames.
 struct lettore_frame {
     std::vector<unsigned char> buffer = std::vector<unsigned char>(64 * 1024);
     size_t pieno = 0;
-    int leggi(int fd) {
+    // One receive; hands every frame now complete to su_frame(bytes, length). The frames handed, -1 when
+    // the receive failed or the peer closed.
+    template <class F>
+    int leggi(int fd, F su_frame) {
         const ssize_t r = recv(fd, buffer.data() + pieno, buffer.size() - pieno, 0);
         if (r <= 0) return -1;
         pieno += static_cast<size_t>(r);
@@ -113,12 +116,16 @@ struct lettore_frame {
             std::memcpy(&l, buffer.data() + inizio + 4, 4);
             l = ntohl(l);
             if (pieno - inizio < l) break;
+            su_frame(buffer.data() + inizio, l);
             inizio += l;
             ++n;
         }
         std::memmove(buffer.data(), buffer.data() + inizio, pieno - inizio);
         pieno -= inizio;
         return n;
+    }
+    int leggi(int fd) {
+        return leggi(fd, [](const unsigned char*, uint32_t) {});
     }
 };
 
@@ -179,22 +186,10 @@ private:
             }
             for (size_t i = 0; i + 2 < f.size(); ++i) {
                 if (!(f[i + 2].revents & POLLIN)) continue;
-                lettore_frame& lf = lettori[i];
-                const ssize_t r = recv(tcp_[i], lf.buffer.data() + lf.pieno, lf.buffer.size() - lf.pieno, 0);
-                if (r <= 0) continue;
-                lf.pieno += static_cast<size_t>(r);
-                size_t inizio = 0;
-                while (lf.pieno - inizio >= 16) {
-                    uint32_t l;
-                    std::memcpy(&l, lf.buffer.data() + inizio + 4, 4);
-                    l = ntohl(l);
-                    if (lf.pieno - inizio < l) break;
+                lettori[i].leggi(tcp_[i], [&](const unsigned char* frame, uint32_t l) {
                     for (size_t j = 0; j < tcp_.size(); ++j)
-                        if (j != i) send(tcp_[j], lf.buffer.data() + inizio, l, MSG_NOSIGNAL);
-                    inizio += l;
-                }
-                std::memmove(lf.buffer.data(), lf.buffer.data() + inizio, lf.pieno - inizio);
-                lf.pieno -= inizio;
+                        if (j != i) send(tcp_[j], frame, l, MSG_NOSIGNAL);
+                });
             }
         }
     }

@@ -254,17 +254,17 @@ bool crea_cartella(const char* percorso) { return mkdir(percorso, 0775) == 0 || 
 bool estrai_voce(unzFile archivio, const char* cartella, const char* nome, const char* parte_cartella) {
     char percorso[2 * lunghezza_nome_voce + 16];
     std::snprintf(percorso, sizeof percorso, "%s%s", cartella, nome);
+    // The entry first: an entry that cannot be opened leaves an installed file as it was.
+    if (unzOpenCurrentFile(archivio) != UNZ_OK) {
+        registra(2, "impossibile aprire entry archivio");
+        return false;
+    }
     std::FILE* f = std::fopen(percorso, "wb");
     if (!f && parte_cartella[0]) {
         char dir[2 * lunghezza_nome_voce + 16];
         std::snprintf(dir, sizeof dir, "%s%s", cartella, parte_cartella);
         crea_cartella(dir);   // one level only
         f = std::fopen(percorso, "wb");
-    }
-    if (unzOpenCurrentFile(archivio) != UNZ_OK) {
-        if (f) std::fclose(f);
-        registra(2, "impossibile aprire entry archivio");
-        return false;
     }
     if (!f) {
         unzCloseCurrentFile(archivio);

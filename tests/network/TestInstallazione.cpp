@@ -254,6 +254,19 @@ TEST_F(Installazione, ErroriDiEstrazione) {
     EXPECT_NE(cartella_.log().find("errore entry archivio!"), std::string::npos);
     EXPECT_EQ(cartella_di_lavoro::leggi_file("circuiti/primo.txt"), "intatto");   // entries before it stay
 
+    // An entry of an unknown compression method cannot be opened: the installed file stays as it was.
+    cartella_di_lavoro::scrivi_file("circuiti/tieni.txt", "installato");
+    crea_archivio("metodo.zip", {{"tieni.txt", "nuovo"}});
+    zip = cartella_di_lavoro::leggi_file("download/metodo.zip");
+    zip[8] = 99;   // the local header's method
+    const size_t centrale = zip.find("PK\x01\x02");
+    ASSERT_NE(centrale, std::string::npos);
+    zip[centrale + 10] = 99;   // the central directory's
+    cartella_di_lavoro::scrivi_file("download/metodo.zip", zip);
+    EXPECT_EQ(estrai_archivio("metodo.zip", contenuto_circuito), errore_estrazione);
+    EXPECT_NE(cartella_.log().find("impossibile aprire entry archivio"), std::string::npos);
+    EXPECT_EQ(cartella_di_lavoro::leggi_file("circuiti/tieni.txt"), "installato");
+
     // Not a zip at all.
     cartella_di_lavoro::scrivi_file("download/finto.zip", "PK questo non e' un archivio");
     EXPECT_EQ(estrai_archivio("finto.zip", contenuto_circuito), errore_estrazione);

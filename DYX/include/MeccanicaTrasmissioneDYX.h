@@ -32,8 +32,9 @@ public:
     // Adds fuel; at or above the chosen load it stops there and reports full.
     bool rifornisci(float quantita);
     float carburante() const { return static_cast<float>(massa_carburante); }
-    // Draws fuel; false when the tank ran dry (in AI-driving mode it never drops below 0.01).
-    bool consuma(float quantita);
+    // Draws fuel; false when the tank ran dry (in AI-driving mode it never drops below 0.01). A tank
+    // in playback keeps its recorded level and reports fuel.
+    bool consuma(double quantita);
 
     void combina_baricentro(const float cdm_in[3], float cdm_out[3], float& massa_out, float massa_in) override;
     void aggiungi_inerzia(const float inerzia_in[3], float inerzia_out[3]) override;

@@ -48,7 +48,7 @@ bool serbatoio_dy::rifornisci(float quantita)
     return false;
 }
 
-bool serbatoio_dy::consuma(float quantita)
+bool serbatoio_dy::consuma(double quantita)
 {
     if (in_riproduzione())
         return true;
@@ -372,16 +372,9 @@ void motore_dy::aggiorna(int tempo)
         if (usura >= 1.0) {
             flag |= COMPONENTE_DANNEGGIATO;
             fermo = true;
-        } else if (!serbatoio->in_riproduzione()) {
-            serbatoio->massa_carburante -= static_cast<double>(potenza) * static_cast<double>(consumo.valore);
-            if (serbatoio->flag & COMPONENTE_GUIDA_IA) {
-                if (serbatoio->massa_carburante < 0.01)
-                    serbatoio->massa_carburante = 0.01;
-            } else if (serbatoio->massa_carburante < 0.0) {
-                serbatoio->massa_carburante = 0.0;
-                flag |= COMPONENTE_GUASTO;
-                fermo = true;
-            }
+        } else if (!serbatoio->consuma(static_cast<double>(potenza) * static_cast<double>(consumo.valore))) {
+            flag |= COMPONENTE_GUASTO;
+            fermo = true;
         }
         if (!fermo && (flag_simulazione & 1) && usura < 1.0 && vita > 0.0)
             usura += potenza / vita;

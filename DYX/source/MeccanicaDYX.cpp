@@ -21,6 +21,20 @@ constexpr float GRADI = 0.0175f;
 constexpr float KGF_CM = 0.00392f;
 constexpr float NS_M = 0.002f;
 
+// v divided by its length; the vertical axis when the length is below 1e-36.
+void normalizza_o_verticale(float v[3])
+{
+    const float l = std::sqrt(prodotto_scalare(v, v));
+    if (l < 1e-36f) {
+        v[0] = 0.0f;
+        v[1] = 1.0f;
+        v[2] = 0.0f;
+        return;
+    }
+    for (int i = 0; i < 3; i++)
+        v[i] /= l;
+}
+
 // Solves a x = b in place by Gaussian elimination with partial pivoting, single precision. A pivot
 // below 1e-6 stops the elimination and returns false.
 bool risolvi_sistema(float a[][cinematica_sospensione_dy::MAX_PUNTI], float* b, int n)
@@ -470,15 +484,7 @@ void sospensione_dy::calcola_dinamica(float forza_out[3], float coppia_out[3])
     const float f = ruota->campanatura + ruota->inclinazione_perno;
     const float cs = ruota->incidenza;
     float a[3] = {-f, 1.0f - 0.35f * (f * f + cs * cs), cs};
-    float la = std::sqrt(prodotto_scalare(a, a));
-    if (la < 1e-36f) {
-        a[0] = 0.0f;
-        a[1] = 1.0f;
-        a[2] = 0.0f;
-    } else {
-        for (float& v : a)
-            v /= la;
-    }
+    normalizza_o_verticale(a);
     const float s = ruota->angolo_sterzata + ruota->convergenza;
     const float o = 1.0f - 0.35f * s * s;
     const float los = std::sqrt(o * o + s * s);
@@ -673,15 +679,7 @@ cerniera_dy::cerniera_dy(const char* nome, elemento_collassabile_dy* e, float ax
       velocita_angolo(0.0f),
       elemento(e)
 {
-    float l = std::sqrt(prodotto_scalare(asse, asse));
-    if (l < 1e-36f) {
-        asse[0] = 0.0f;
-        asse[1] = 1.0f;
-        asse[2] = 0.0f;
-    } else {
-        for (float& v : asse)
-            v /= l;
-    }
+    normalizza_o_verticale(asse);
     componente_dinamico_dy::azzera();
     oggetto::trattieni(elemento);
 }

@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <string>
 
+#include "../../tests/dynamics/terreno_prova.h"
 #include "CorpoRigidoDYX.h"
 #include "MeccanicaDYX.h"
 #include "MeccanicaRuotaDYX.h"
-#include "TerrenoDYX.h"
 
 namespace {
 
@@ -108,37 +108,6 @@ void BM_AggiornamentoPneumatico(benchmark::State& stato)
     }
 }
 
-// Flat asphalt of two triangles, 100 m across.
-class piano_bench : public terreno_dy {
-public:
-    piano_bench() : terreno_dy("PIANO")
-    {
-        asfalto = superficie_dy{0x200, 25.0f, 1.0f, 4.0f, 1.0f, 1.0f, 0.0f, 0.0f};
-        superficie_default = &asfalto;
-        const float v[4][3] = {{-50, 0, -50}, {50, 0, -50}, {50, 0, 50}, {-50, 0, 50}};
-        for (int i = 0; i < 4; i++)
-            for (int k = 0; k < 3; k++)
-                punti[i][k] = v[i][k];
-        const int t[2][3] = {{0, 1, 2}, {0, 2, 3}};
-        for (int i = 0; i < 2; i++) {
-            tri[i] = {};
-            for (int k = 0; k < 3; k++) {
-                tri[i].vertice[k] = punti[t[i][k]];
-                tri[i].normale[k] = su;
-            }
-            tri[i].superficie = &asfalto;
-            tri[i].calcola_superficie();
-        }
-        triangoli = tri;
-        num_triangoli = 2;
-        costruisci_regioni();
-    }
-    superficie_dy asfalto;
-    float punti[4][3];
-    float su[3] = {0, 1, 0};
-    triangolo_terreno_dy tri[2];
-};
-
 // One step of a body on four corners (tyre and suspension each) rolling at 20 m/s: terrain contact,
 // forces, the corners' calcola_dinamica, integration and the tyres' update.
 void BM_PassoQuattroAngoli(benchmark::State& stato)
@@ -148,7 +117,10 @@ void BM_PassoQuattroAngoli(benchmark::State& stato)
     const fs::path sorgente = fs::path(__FILE__).parent_path() / "../../content/data/veicoli/gt86/modelli";
     for (const char* n : {"sosp_ant_sx.dyxm", "sosp_ant_dx.dyxm"})
         fs::copy_file(sorgente / n, fs::path(directory_modelli) / n);
-    piano_bench terreno;
+    terreno_prova terreno;  // flat asphalt, 100 m across
+    terreno.superficie_base = superficie_dy{0x200, 25.0f, 1.0f, 4.0f, 1.0f, 1.0f, 0.0f, 0.0f};
+    terreno.aggiungi_quad(-50.0f, -50.0f, 50.0f, 50.0f, 0.0f);
+    terreno.costruisci();
     corpo_rigido_dy* corpo = new corpo_rigido_dy("BNCH");
     corpo->massa = 900.0f;
     corpo->inerzia[0] = 900.0f;

@@ -89,7 +89,6 @@ public:
     float smorzamento;                // cd of this step
     float massa_efficace;             // me of this step
     bool collegata;                   // a central suspension integrates the travel rate
-    bool primo_passo;
     float asse_sterzo[3];             // unit steering axis, vehicle frame
     float rotazione_sterzo[3][3];     // rotation about it by steering angle and toe
     float mozzo_precedente[3];        // hub position of the step before the last

@@ -12,7 +12,6 @@ constexpr int MAX_RUOTE_STERZANTI_DY = 16;
 class scatola_sterzo_dy : public componente_dinamico_dy {
 public:
     float sterzo;            // input after the lock clamp
-    float velocita_sterzo;   // 0 after every reset and update
     parametro_dy inerzia_sterzo;  // checksum only
     parametro_dy angolo_max;      // lock angle A of the box, rad
     regolazione_dy rapporto_base; // k

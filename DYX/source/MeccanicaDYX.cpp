@@ -233,7 +233,6 @@ sospensione_dy::sospensione_dy(const char* nome, ruota_dy* r, float x, float y, 
       smorzamento(0.0f),
       massa_efficace(0.0f),
       collegata(false),
-      primo_passo(true),
       asse_sterzo{0.0f, 1.0f, 0.0f},
       rotazione_sterzo{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
       mozzo_precedente{0.0f, 0.0f, 0.0f}
@@ -408,7 +407,6 @@ void sospensione_dy::azzera()
     for (int i = 0; i < 3; i++)
         for (int j = 0; j < 3; j++)
             rotazione_sterzo[i][j] = i == j ? 1.0f : 0.0f;
-    primo_passo = true;
     applica_setup();
 }
 
@@ -525,7 +523,6 @@ void sospensione_dy::calcola_dinamica(float forza_out[3], float coppia_out[3])
         mozzo_precedente[i] = h1[i];
     }
     k.impulso = 0.0f;
-    primo_passo = false;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -13,7 +13,7 @@ constexpr float SCALA_GRADI = 0.0175f;
 }
 
 scatola_sterzo_dy::scatola_sterzo_dy(const char* nome)
-    : componente_dinamico_dy(nome), sterzo(0.0f), velocita_sterzo(0.0f), sterzo_richiesto(0.0f), ruote(16),
+    : componente_dinamico_dy(nome), sterzo(0.0f), sterzo_richiesto(0.0f), ruote(16),
       sterzo_salvato(0.0f), angolo_registrato(0.0f), velocita_registrata(0.0f), tempo_registrato(0)
 {
     {
@@ -139,7 +139,6 @@ void scatola_sterzo_dy::azzera()
     rapporto_base.valore = meta(rapporto_base);
     non_linearita.valore = non_linearita.minimo;
     imposta_sterzo(0.0f);
-    velocita_sterzo = 0.0f;
 }
 
 void scatola_sterzo_dy::aggiorna(int tempo)
@@ -149,7 +148,6 @@ void scatola_sterzo_dy::aggiorna(int tempo)
         const float angolo = static_cast<float>(tempo - tempo_registrato) * velocita_registrata + angolo_registrato;
         imposta_sterzo(angolo / rapporto_base.valore);
     }
-    velocita_sterzo = 0.0f;
 }
 
 void scatola_sterzo_dy::registra_stato(registratore& r, uint32_t& parola, int32_t& bit)

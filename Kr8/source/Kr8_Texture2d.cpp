@@ -3,6 +3,7 @@
 #include "Kr8_Lettore.h"
 #include "Kr8_Texture2d.h"
 
+#include "KQ_CaricatoreBMP.h"
 #include "KQ_File.h"
 #include "KQ_Log.h"
 
@@ -56,47 +57,16 @@ texture2d* leggi_kr8t(std::FILE* f, const char* nome)
     return t;
 }
 
-int le16(const unsigned char* p)
-{
-    return p[0] | (p[1] << 8);
-}
-
 // Reads a 24 or 32-bit BMP into a new texture, rows top-down, red-green-blue.
 texture2d* leggi_bmp(const char* percorso, const char* nome)
 {
-    flusso_unico f(std::fopen(percorso, "rb"));
-    if (!f)
-        FALLISCI(percorso);
-    unsigned char intestazione[30];
-    if (std::fread(intestazione, 1, sizeof intestazione, f.get()) != sizeof intestazione ||
-        intestazione[0] != 'B' || intestazione[1] != 'M')
-        FALLISCI(percorso);
-    const int inizio = le16(intestazione + 10);
-    const int w = le16(intestazione + 18);
-    const int h = le16(intestazione + 22);
-    const int bit = intestazione[28];
-    if ((bit != 24 && bit != 32) || w < 1 || h < 1)
-        FALLISCI(percorso);
-    const int c = bit / 8;
-    const long riga_file = (static_cast<long>(w) * c + 3) / 4 * 4;
-    std::fseek(f.get(), inizio, SEEK_SET);
-    if (byte_rimasti(f.get()) < riga_file * h)
+    int w = 0, h = 0, c = 0;
+    std::unique_ptr<unsigned char[]> pixel(carica_bmp(percorso, nullptr, w, h, c));
+    // 8-bit images would never reach GL.
+    if (c < 3)
         FALLISCI(percorso);
     texture2d* t = new texture2d(nome, w, h, c);
-    for (int r = 0; r < h; ++r) {
-        unsigned char* riga = t->pixel + static_cast<long>(h - 1 - r) * w * c;
-        if (std::fread(riga, 1, static_cast<size_t>(w) * c, f.get()) != static_cast<size_t>(w) * c ||
-            std::fseek(f.get(), riga_file - static_cast<long>(w) * c, SEEK_CUR) != 0) {
-            rilascia(t);
-            FALLISCI(percorso);
-        }
-        for (int x = 0; x < w; ++x) {
-            unsigned char* p = riga + x * c;
-            const unsigned char b = p[0];
-            p[0] = p[2];
-            p[2] = b;
-        }
-    }
+    std::memcpy(t->pixel, pixel.get(), static_cast<size_t>(w) * h * c);
     return t;
 }
 

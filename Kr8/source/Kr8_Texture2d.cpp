@@ -23,15 +23,6 @@ struct chiudi_flusso {
 };
 using flusso_unico = std::unique_ptr<std::FILE, chiudi_flusso>;
 
-long byte_rimasti(std::FILE* f)
-{
-    const long qui = std::ftell(f);
-    std::fseek(f, 0, SEEK_END);
-    const long fine = std::ftell(f);
-    std::fseek(f, qui, SEEK_SET);
-    return fine - qui;
-}
-
 // Reads a .kr8t file (either variant) into a new texture.
 texture2d* leggi_kr8t(std::FILE* f, const char* nome)
 {
@@ -45,7 +36,7 @@ texture2d* leggi_kr8t(std::FILE* f, const char* nome)
     if (c < 2 || (variante == 'B' && !modo_scramblato))
         FALLISCI(nome);
     const long n = static_cast<long>(w) * h * c;
-    if (byte_rimasti(f) < n)
+    if (!conteggio_plausibile(f, n, 1))
         FALLISCI(nome);
     texture2d* t = new texture2d(nome, w, h, c);
     if (std::fread(t->pixel, 1, n, f) != static_cast<size_t>(n)) {

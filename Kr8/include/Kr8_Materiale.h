@@ -191,6 +191,7 @@ private:
     void inizia_passata_ombra_v5();
     void termina_passata_ombra_v5();
     int campionatori_colore() const;   // samplers of the program that drives the colour pass
+    int campionatori_ombra() const;    // samplers of the current layout's shadow program
     int unita_ombra_v5() const;        // units the older shadow program binds
 };
 

@@ -44,6 +44,24 @@ void attiva_unita(int i)
     kr8gl::ActiveTexture(GL_TEXTURE0 + i);
 }
 
+// Binds the textures of units n - 1 down to 0.
+void lega_unita(texture2d* const* texture, int n)
+{
+    for (int i = n - 1; i >= 0; --i) {
+        attiva_unita(i);
+        lega(texture[i]);
+    }
+}
+
+// Unbinds units n - 1 down to 0.
+void slega_unita(int n)
+{
+    for (int i = n - 1; i >= 0; --i) {
+        attiva_unita(i);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+}
+
 void carica_piani_ombra()
 {
     glTexGenfv(GL_S, GL_OBJECT_PLANE, materiale3d::piani_ombra[0]);
@@ -166,6 +184,11 @@ int materiale3d::campionatori_colore() const
     return s ? limita_unita(s->numero_campionatori) : 0;
 }
 
+int materiale3d::campionatori_ombra() const
+{
+    return shader[1] ? limita_unita(shader[1]->numero_campionatori) : 0;
+}
+
 int materiale3d::unita_ombra_v5() const
 {
     // Without a colour program the shadow program's own sampler count is bound.
@@ -234,10 +257,7 @@ void materiale3d::termina_passata()
     if ((flag_materiale & 0x708) != 0x8)
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     kr8gl::UseProgram(0);
-    for (int i = campionatori_colore() - 1; i >= 0; --i) {
-        attiva_unita(i);
-        glBindTexture(GL_TEXTURE_2D, 0);
-    }
+    slega_unita(campionatori_colore());
 }
 
 void materiale3d::inizia_passata_ombra()
@@ -249,11 +269,7 @@ void materiale3d::inizia_passata_ombra()
     array_richiesti = (flag_materiale & MAT_BILLBOARD) ? ARRAY_NORMALI : 0;
     if (flag_materiale & MAT_STENCIL) {
         array_richiesti |= ARRAY_COORD_TEX;
-        const int n = shader[1] ? limita_unita(shader[1]->numero_campionatori) : 0;
-        for (int i = n - 1; i >= 0; --i) {
-            attiva_unita(i);
-            lega(texture[i]);
-        }
+        lega_unita(texture, campionatori_ombra());
     }
     if (shader[1])
         shader[1]->attiva();
@@ -266,13 +282,8 @@ void materiale3d::termina_passata_ombra()
         return;
     }
     kr8gl::UseProgram(0);
-    if (flag_materiale & MAT_STENCIL) {
-        const int n = shader[1] ? limita_unita(shader[1]->numero_campionatori) : 0;
-        for (int i = n - 1; i >= 0; --i) {
-            attiva_unita(i);
-            glBindTexture(GL_TEXTURE_2D, 0);
-        }
-    }
+    if (flag_materiale & MAT_STENCIL)
+        slega_unita(campionatori_ombra());
 }
 
 void materiale3d::cambia(materiale3d* precedente)
@@ -398,10 +409,7 @@ void materiale3d::termina_passata_v5()
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     if (indice_shader >= 0 && shader[indice_shader]) {
         kr8gl::UseProgram(0);
-        for (int i = campionatori_colore() - 1; i >= 0; --i) {
-            attiva_unita(i);
-            glBindTexture(GL_TEXTURE_2D, 0);
-        }
+        slega_unita(campionatori_colore());
         return;
     }
     if (stencil_v5)
@@ -426,10 +434,7 @@ void materiale3d::inizia_passata_ombra_v5()
 {
     if (indice_shader_ombra >= 0 && shader[indice_shader_ombra]) {
         array_richiesti = ARRAY_NORMALI | ARRAY_COORD_TEX;
-        for (int i = unita_ombra_v5() - 1; i >= 0; --i) {
-            attiva_unita(i);
-            lega(texture[i]);
-        }
+        lega_unita(texture, unita_ombra_v5());
         shader[indice_shader_ombra]->attiva();
         return;
     }
@@ -454,10 +459,7 @@ void materiale3d::termina_passata_ombra_v5()
 {
     if (indice_shader_ombra >= 0 && shader[indice_shader_ombra]) {
         kr8gl::UseProgram(0);
-        for (int i = unita_ombra_v5() - 1; i >= 0; --i) {
-            attiva_unita(i);
-            glBindTexture(GL_TEXTURE_2D, 0);
-        }
+        slega_unita(unita_ombra_v5());
         return;
     }
     if (stencil_v5 && unita_stencil > 0) {

@@ -38,6 +38,13 @@ T* aggiungi_zeri(dim_array<T>& a, int32_t n)
     return primo;
 }
 
+// The slot an index names among n > 0 slots, wrapping as dim_array::elemento does: with 5, both 7 and
+// -1 give 2.
+int indice_avvolto(int indice, int n)
+{
+    return static_cast<int>((static_cast<uint32_t>(indice) & 0x7FFFFFFFu) % static_cast<uint32_t>(n));
+}
+
 int stanza(long n)
 {
     return n > 0 ? static_cast<int>(n) : 1;
@@ -119,7 +126,7 @@ float* mesh_poligoni3d::componente_vertice(int vertice, uint32_t parte)
     const int n = numero_vertici();
     if (n <= 0)
         return nullptr;
-    const int v = static_cast<int>((static_cast<uint32_t>(vertice) & 0x7FFFFFFFu) % static_cast<uint32_t>(n));
+    const int v = indice_avvolto(vertice, n);
     float* base = vertici.voci + static_cast<long>(v) * float_per_vertice;
     if (parte == ARRAY_NORMALI && float_per_vertice >= 6)
         return base + 3;
@@ -146,7 +153,7 @@ void mesh_poligoni3d::rimuovi_vertice(int indice)
     const int n = numero_vertici();
     if (n <= 0)
         return;
-    const int v = static_cast<int>((static_cast<uint32_t>(indice) & 0x7FFFFFFFu) % static_cast<uint32_t>(n));
+    const int v = indice_avvolto(indice, n);
     std::memmove(vertici.voci + static_cast<long>(v) * float_per_vertice,
                  vertici.voci + static_cast<long>(n - 1) * float_per_vertice, sizeof(float) * float_per_vertice);
     vertici.numero -= float_per_vertice;
@@ -172,7 +179,7 @@ void mesh_poligoni3d::rimuovi_poligono(int indice)
     const int n = poligoni.numero / lati;
     if (n <= 0)
         return;
-    const int p = static_cast<int>((static_cast<uint32_t>(indice) & 0x7FFFFFFFu) % static_cast<uint32_t>(n));
+    const int p = indice_avvolto(indice, n);
     for (int k = lati - 1; k >= 0; --k)
         poligoni.voci[p * lati + k] = poligoni.voci[(n - 1) * lati + k];
     poligoni.numero -= lati;

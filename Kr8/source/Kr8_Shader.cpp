@@ -20,13 +20,22 @@ void copia_testo(char* destinazione, const char* sorgente, int capacita)
     std::snprintf(destinazione, capacita, "%s", sorgente);
 }
 
-// Logs the driver's message about a stage or program, when it has one, after the name (level 1).
-void registra_log_gl(void (*leggi_log)(GLuint, GLsizei, GLsizei*, GLchar*), uint32_t id, const char* nome, int valore)
+using lettore_log_gl = void (*)(GLuint, GLsizei, GLsizei*, GLchar*);
+
+// The driver's message about a stage or program into registro, terminated; empty when there is none.
+void leggi_log_gl(lettore_log_gl leggi_log, uint32_t id, char (&registro)[lunghezza_log_gl])
 {
-    char registro[lunghezza_log_gl] = "";
     GLsizei lunghezza = 0;
-    leggi_log(id, sizeof registro - 1, &lunghezza, registro);
+    registro[0] = '\0';
+    leggi_log(id, lunghezza_log_gl - 1, &lunghezza, registro);
     registro[lunghezza > 0 && lunghezza < lunghezza_log_gl ? lunghezza : 0] = '\0';
+}
+
+// Logs the driver's message about a stage or program, when it has one, after the name (level 1).
+void registra_log_gl(lettore_log_gl leggi_log, uint32_t id, const char* nome, int valore)
+{
+    char registro[lunghezza_log_gl];
+    leggi_log_gl(leggi_log, id, registro);
     if (registro[0] != '\0') {
         LOG_QUV(1, nome, valore);
         LOG_QUV(1, registro, valore);
@@ -252,10 +261,8 @@ void shader3d::attiva()
         GLint esito = 0;
         kr8gl::GetProgramiv(id_programma, GL_VALIDATE_STATUS, &esito);
         if (esito <= 0) {
-            char registro[lunghezza_log_gl] = "";
-            GLsizei lunghezza = 0;
-            kr8gl::GetProgramInfoLog(id_programma, sizeof registro - 1, &lunghezza, registro);
-            registro[lunghezza > 0 && lunghezza < lunghezza_log_gl ? lunghezza : 0] = '\0';
+            char registro[lunghezza_log_gl];
+            leggi_log_gl(kr8gl::GetProgramInfoLog, id_programma, registro);
             LOG_QUV(1, "errore validazione Shader", 4);
             LOG_QUV(1, nome, 4);
             LOG_QUV(1, registro, 4);

@@ -9,7 +9,6 @@
 
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <GL/glu.h>
 #include <cstring>
 #include <memory>
 
@@ -164,47 +163,19 @@ texture2d* texture2d::trova_o_crea(const char* nome, int w, int h, int c)
 
 void texture2d::invia_pixel()
 {
-    GLenum interno, formato;
-    switch (componenti) {
-    case 2:
-        interno = compressa ? GL_COMPRESSED_LUMINANCE_ALPHA : GL_LUMINANCE_ALPHA;
-        formato = GL_LUMINANCE_ALPHA;
-        break;
-    case 3:
-        interno = compressa ? GL_COMPRESSED_RGB : GL_RGB8;
-        formato = GL_RGB;
-        break;
-    case 4:
-        interno = compressa ? GL_COMPRESSED_RGBA : GL_RGBA8;
-        formato = GL_RGBA;
-        break;
-    default:
+    // Textures of one component never reach GL.
+    if (componenti < 2)
         return;
-    }
-    glBindTexture(GL_TEXTURE_2D, id_gl);
-    if (mipmap) {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, livello_anisotropia());
-    } else {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-
+    const int flag = (mipmap ? TEXTURE_MIPMAP_ANISOTROPA : 0) | (compressa ? TEXTURE_COMPRESSA : 0);
     // Rows of 3-component pixels are not 4-byte aligned.
     GLint allineamento = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &allineamento);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (mipmap)
-        gluBuild2DMipmaps(GL_TEXTURE_2D, interno, larghezza_usata, altezza_usata, formato, GL_UNSIGNED_BYTE, pixel);
-    else
-        glTexImage2D(GL_TEXTURE_2D, 0, interno, larghezza_usata, altezza_usata, 0, formato, GL_UNSIGNED_BYTE, pixel);
+    invia_livello_texture(id_gl, larghezza_usata, altezza_usata, componenti, flag, -1, pixel);
     glPixelStorei(GL_UNPACK_ALIGNMENT, allineamento);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     larghezza = larghezza_usata;
     altezza = altezza_usata;
-    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 int texture2d::ridimensiona(int w, int h, int c)

@@ -175,7 +175,6 @@ public:
     ~nodo_materiale3d() override;
 
     void imposta_materiale(materiale3d* m);   // retains the new one, releases the old one
-    int prepara(scena3d* scena) override;
     int disegna(scena3d* scena, unsigned passate) override;
     void stampa_stato() override;
     void leggi_parte(std::FILE* f) override;

@@ -203,11 +203,6 @@ void nodo_materiale3d::imposta_materiale(materiale3d* m)
     flag &= ~NODO_DA_PREPARARE;
 }
 
-int nodo_materiale3d::prepara(scena3d* scena)
-{
-    return prepara_gruppo(scena);
-}
-
 int nodo_materiale3d::disegna(scena3d* scena, unsigned passate)
 {
     if (!materiale)

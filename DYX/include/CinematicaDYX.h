@@ -15,6 +15,8 @@ inline float prodotto_scalare(const float a[3], const float b[3])
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
+inline float lunghezza(const float v[3]) { return std::sqrt(prodotto_scalare(v, v)); }
+
 // out = a x b; out may alias neither a nor b.
 inline void prodotto_vettoriale(const float a[3], const float b[3], float out[3])
 {

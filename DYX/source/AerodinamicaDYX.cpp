@@ -17,8 +17,6 @@ constexpr float PIVOT_MINIMO = 1e-6f;
 // Most speed points of a curve (a fit of more than a few stops at its pivot threshold anyway).
 constexpr int MAX_PUNTI_CURVA = 64;
 
-float lunghezza(const float v[3]) { return std::sqrt(prodotto_scalare(v, v)); }
-
 // Position t of an adjustment between its limits (0 at equal limits, not clamped); false when the
 // index names no entry.
 bool posizione_regolazione(const regolazione_dy* tabella, int numero, int indice, float& t)

@@ -248,7 +248,7 @@ void elemento_collassabile_dy::calcola_contatto(contatto_dy& c, float forza_out[
     float vt[3];
     for (int i = 0; i < 3; i++)
         vt[i] = c.velocita[i] - c.normale[i] * v;
-    float scorrimento = std::sqrt(prodotto_scalare(vt, vt));
+    float scorrimento = lunghezza(vt);
 
     float t = c.profondita * scorrimento;
     if (!(flag & COMPONENTE_CONTATTO) || t > raschiamento)

@@ -13,8 +13,6 @@ constexpr uint32_t FLAG_CONTATTO_MURO = 0x1100;    // wall contact of a sphere o
 constexpr uint32_t FLAG_CONTATTO_MURO_CONVESSA = 0x1000;
 constexpr int MAX_REGIONI_MURI = 10;
 
-float lunghezza(const float v[3]) { return std::sqrt(prodotto_scalare(v, v)); }
-
 // std::fmin and std::fmax inlined, with the same result for every pair (a NaN gives the other value).
 inline float minimo_f(float a, float b) { return (a < b || b != b) ? a : b; }
 inline float massimo_f(float a, float b) { return (a > b || b != b) ? a : b; }

@@ -28,13 +28,6 @@ bool posizione_regolazione(const regolazione_dy* tabella, int numero, int indice
     return true;
 }
 
-uint32_t somma_vettore(uint32_t s, const float v[3])
-{
-    for (int i = 0; i < 3; i++)
-        s = somma_checksum(s, v[i]);
-    return s;
-}
-
 // Skips one key word and reads a count ("%s %d"); a count that fails to scan stays 0.
 int32_t leggi_conteggio(lettore_dyx& l)
 {
@@ -142,10 +135,10 @@ void sezione_aerodinamica_dy::carica(file& f)
 uint32_t sezione_aerodinamica_dy::calcola_checksum(uint32_t s)
 {
     s = superficie_aerodinamica_dy::calcola_checksum(s);
-    s = somma_vettore(s, normale.valore);
-    s = somma_vettore(s, centro_p.valore);
-    s = somma_vettore(s, forza_min_reg.valore);
-    return somma_vettore(s, forza_max_reg.valore);
+    s = somma_checksum_vettore(normale.valore, s);
+    s = somma_checksum_vettore(centro_p.valore, s);
+    s = somma_checksum_vettore(forza_min_reg.valore, s);
+    return somma_checksum_vettore(forza_max_reg.valore, s);
 }
 
 void sezione_aerodinamica_dy::applica_regolazione(const regolazione_dy* tabella, int numero)
@@ -234,9 +227,9 @@ void superficie_alare_dy::carica(file& f)
 uint32_t superficie_alare_dy::calcola_checksum(uint32_t s)
 {
     s = superficie_aerodinamica_dy::calcola_checksum(s);
-    s = somma_vettore(s, normale_min_reg.valore);
-    s = somma_vettore(s, normale_max_reg.valore);
-    s = somma_vettore(s, centro_p.valore);
+    s = somma_checksum_vettore(normale_min_reg.valore, s);
+    s = somma_checksum_vettore(normale_max_reg.valore, s);
+    s = somma_checksum_vettore(centro_p.valore, s);
     const parametro_dy* p[7] = {&min_drag,     &min_lift,         &forza_statica, &coeff_max_lift,
                                 &angolo_stallo, &larghezza_stallo, &coeff_laterale};
     for (const parametro_dy* q : p)
@@ -483,7 +476,7 @@ void mappa_aero_dy::carica(file& f)
 uint32_t mappa_aero_dy::calcola_checksum(uint32_t s)
 {
     s = superficie_aerodinamica_dy::calcola_checksum(s);
-    s = somma_vettore(s, normale.valore);
+    s = somma_checksum_vettore(normale.valore, s);
     for (float v : vettore)
         s = somma_checksum(s, v);
     s = somma_checksum(s, coeff_drag_lat.valore);
@@ -493,7 +486,7 @@ uint32_t mappa_aero_dy::calcola_checksum(uint32_t s)
     s = somma_checksum(s, num_curve);
     s = somma_checksum(s, num_punti);
     for (int i = 0; i < num_punti; i++)
-        s = somma_vettore(s, punti_terra[i]);
+        s = somma_checksum_vettore(punti_terra[i], s);
     if (assi)
         for (int i = 0; i < num_punti + num_curve; i++)
             for (int k = 0; k < assi[i].numero; k++)
@@ -765,7 +758,7 @@ uint32_t elemento_aerodinamico_dy::calcola_checksum(uint32_t seme)
         s = somma_intervallo(s, regolazioni[i]);
     for (int i = 0; i < superfici.numero; i++)
         s = superfici.voci[i]->calcola_checksum(s);
-    s = somma_vettore(s, smorzamento.valore);
+    s = somma_checksum_vettore(smorzamento.valore, s);
     for (int i = 0; i < num_velocita; i++)
         s = somma_checksum(s, velocita[i]);
     for (int a = 0; a < 2; a++)
@@ -1011,9 +1004,9 @@ void aero_semplice_dy::leggi(file& f)
 uint32_t aero_semplice_dy::calcola_checksum(uint32_t s) const
 {
     for (const auto& c : coefficienti)
-        s = somma_vettore(s, c);
+        s = somma_checksum_vettore(c, s);
     for (const auto& p : punti)
-        s = somma_vettore(s, p);
+        s = somma_checksum_vettore(p, s);
     return s;
 }
 
@@ -1049,4 +1042,9 @@ void calcola_smorzamento_angolare(const float c[3], const float w[3], float*, fl
         coppia[i] += c[i] * w[i] * s;
 }
 
-uint32_t somma_checksum_vettore(const float v[3], uint32_t somma) { return somma_vettore(somma, v); }
+uint32_t somma_checksum_vettore(const float v[3], uint32_t somma)
+{
+    for (int i = 0; i < 3; i++)
+        somma = somma_checksum(somma, v[i]);
+    return somma;
+}

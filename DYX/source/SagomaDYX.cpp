@@ -42,6 +42,16 @@ void copia_superficie(contatto_dy& c, const superficie_dy* s, const superficie_d
     c.superficie = s ? *s : riserva;
 }
 
+// A convex shape's wall contact: a plain wall surface at 20 degrees and the depth; returns c.
+contatto_dy& contatto_muro(contatto_dy& c, float profondita)
+{
+    memset(&c.superficie, 0, sizeof c.superficie);
+    c.superficie.flag = FLAG_CONTATTO_MURO_CONVESSA;
+    c.superficie.temperatura = 20.0f;
+    c.profondita = profondita;
+    return c;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -460,11 +470,7 @@ int sagoma_convessa::contatto_terreno(terreno_dy* terreno, contatto_dy* contatti
                         float p = -(prodotto_scalare(normali_mondo[riferimento], c) + offset_mondo[riferimento]);
                         if (p <= 0.0f || n >= capacita)
                             continue;
-                        contatto_dy& r = contatti[n++];
-                        memset(&r.superficie, 0, sizeof r.superficie);
-                        r.superficie.flag = FLAG_CONTATTO_MURO_CONVESSA;
-                        r.superficie.temperatura = 20.0f;
-                        r.profondita = p;
+                        contatto_dy& r = contatto_muro(contatti[n++], p);
                         punto_in_proprio(cinematica, c, r.punto);
                         for (int i = 0; i < 3; i++)
                             r.normale[i] = -normali[riferimento][i];
@@ -491,11 +497,7 @@ int sagoma_convessa::contatto_terreno(terreno_dy* terreno, contatto_dy* contatti
     for (int k = 0; k < num_vertici && n < capacita; k++) {
         if (profondita_muro[k] <= 0.0f)
             continue;
-        contatto_dy& r = contatti[n++];
-        memset(&r.superficie, 0, sizeof r.superficie);
-        r.superficie.flag = FLAG_CONTATTO_MURO_CONVESSA;
-        r.superficie.temperatura = 20.0f;
-        r.profondita = profondita_muro[k];
+        contatto_dy& r = contatto_muro(contatti[n++], profondita_muro[k]);
         memcpy(r.punto, vertici[k], sizeof r.punto);
         memcpy(r.normale, normale_muro[k], sizeof r.normale);
     }

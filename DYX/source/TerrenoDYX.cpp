@@ -562,6 +562,13 @@ float altezza_cella(const cella_griglia& c)
     return c.h00 * (1 - c.a) * (1 - c.b) + c.h10 * c.a * (1 - c.b) + c.h01 * (1 - c.a) * c.b + c.h11 * c.a * c.b;
 }
 
+// Downhill slopes of the cell along x and z.
+void pendenza_cella(const cella_griglia& c, float dim_cella, float& sx, float& sz)
+{
+    sx = ((c.h00 - c.h10) * (1 - c.b) + (c.h01 - c.h11) * c.b) / dim_cella;
+    sz = ((c.h00 - c.h01) * (1 - c.a) + (c.h10 - c.h11) * c.a) / dim_cella;
+}
+
 }  // namespace
 
 float terreno_dy::altezza_su(const triangolo_terreno_dy* t, const float p[3]) const
@@ -598,9 +605,8 @@ void terreno_dy::normale_su(const triangolo_terreno_dy* t, const float p[3], flo
         return;
     }
     if (griglia) {
-        cella_griglia c = leggi_cella(griglia, dim_griglia, dim_cella, p[0], p[2]);
-        float tt = ((c.h00 - c.h10) * (1 - c.b) + (c.h01 - c.h11) * c.b) / dim_cella;
-        float w = ((c.h00 - c.h01) * (1 - c.a) + (c.h10 - c.h11) * c.a) / dim_cella;
+        float tt, w;
+        pendenza_cella(leggi_cella(griglia, dim_griglia, dim_cella, p[0], p[2]), dim_cella, tt, w);
         float l = std::sqrt(tt * tt + 1.0f + w * w);
         normale[0] = tt / l;
         normale[1] = 1.0f / l;
@@ -632,8 +638,7 @@ float terreno_dy::calcola_piano_contatto(const float p[3], float piano[4], trian
         h = t->altezza_patch(p[0], p[2]) + 0.05f;
     } else if (griglia) {
         cella_griglia g = leggi_cella(griglia, dim_griglia, dim_cella, p[0], p[2]);
-        a = ((g.h00 - g.h10) * (1 - g.b) + (g.h01 - g.h11) * g.b) / dim_cella;
-        c = ((g.h00 - g.h01) * (1 - g.a) + (g.h10 - g.h11) * g.a) / dim_cella;
+        pendenza_cella(g, dim_cella, a, c);
         h = altezza_cella(g) + 0.05f;
     } else {
         piano[0] = 0.0f;

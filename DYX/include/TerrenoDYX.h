@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "ContattoDYX.h"
+#include "KQ_Elenchi.h"
 #include "KQ_Oggetti.h"
 
 struct triangolo_terreno_dy {
@@ -56,20 +57,13 @@ struct regione_terreno_dy {
 // A list of integers kept with the terrain; nothing uses it.
 class lista_interi_dy {
 public:
-    lista_interi_dy() = default;
-    ~lista_interi_dy();
-    lista_interi_dy(const lista_interi_dy&) = delete;
-    lista_interi_dy& operator=(const lista_interi_dy&) = delete;
-
-    void aggiungi(int32_t v);
+    void aggiungi(int32_t v) { voci_.aggiungi(v); }
     void rimuovi(int32_t v);  // by value; the last element moves into the hole
     int trova(int32_t v) const;
-    int numero() const { return numero_; }
+    int numero() const { return voci_.numero; }
 
 private:
-    int32_t* voci_ = nullptr;
-    int numero_ = 0;
-    int capacita_ = 0;
+    dim_array<int32_t> voci_;
 };
 
 // Bump noise: row 0 along x, row 1 along z; smooth values in [0.12, 1] interpolated linearly.

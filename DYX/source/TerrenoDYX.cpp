@@ -268,33 +268,17 @@ triangolo_terreno_dy* regione_terreno_dy::scegli_triangolo(float x, float y, flo
 // ---------------------------------------------------------------------------------------------
 // Integer list.
 
-lista_interi_dy::~lista_interi_dy() { free(voci_); }
-
-void lista_interi_dy::aggiungi(int32_t v)
-{
-    if (numero_ == capacita_) {
-        int nuova = capacita_ + (numero_ + 2) / 2;
-        int32_t* p = (int32_t*)realloc(voci_, sizeof(int32_t) * nuova);
-        if (!p)
-            return;
-        voci_ = p;
-        capacita_ = nuova;
-    }
-    voci_[numero_++] = v;
-}
-
 void lista_interi_dy::rimuovi(int32_t v)
 {
     int i = trova(v);
-    if (i < 0)
-        return;
-    voci_[i] = voci_[--numero_];
+    if (i >= 0)
+        voci_.rimuovi(i);
 }
 
 int lista_interi_dy::trova(int32_t v) const
 {
-    for (int i = 0; i < numero_; i++)
-        if (voci_[i] == v)
+    for (int i = 0; i < voci_.numero; i++)
+        if (voci_.voci[i] == v)
             return i;
     return -1;
 }

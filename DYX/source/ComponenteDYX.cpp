@@ -37,14 +37,27 @@ const char* percorso_componente(const char* nome, const char* estensione)
 // ---------------------------------------------------------------------------------------------
 // Tokenizer.
 
+namespace {
+
+bool spazio(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// The first character after the whitespace, or EOF.
+int salta_spazi(FILE* f)
+{
+    int c;
+    do {
+        c = fgetc(f);
+    } while (spazio(c));
+    return c;
+}
+
+}  // namespace
+
 lettore_dyx::lettore_dyx(file& f) : flusso_(f.flusso), inizio_ultimo_(-1) { buffer_[0] = 0; }
 
 const char* lettore_dyx::token()
 {
-    int c;
-    do {
-        c = fgetc(flusso_);
-    } while (c != EOF && (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'));
+    int c = salta_spazi(flusso_);
     if (c == EOF) {
         inizio_ultimo_ = -1;
         buffer_[0] = 0;
@@ -52,7 +65,7 @@ const char* lettore_dyx::token()
     }
     inizio_ultimo_ = ftell(flusso_) - 1;
     int n = 0;
-    while (c != EOF && !(c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v')) {
+    while (c != EOF && !spazio(c)) {
         if (n < MAX_TOKEN - 1)
             buffer_[n++] = (char)c;
         c = fgetc(flusso_);
@@ -105,10 +118,7 @@ bool lettore_dyx::intero(int32_t& v)
 
 bool lettore_dyx::fine_file()
 {
-    int c;
-    do {
-        c = fgetc(flusso_);
-    } while (c != EOF && (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'));
+    int c = salta_spazi(flusso_);
     if (c == EOF)
         return true;
     ungetc(c, flusso_);

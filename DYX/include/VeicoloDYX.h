@@ -133,7 +133,7 @@ public:
 private:
     void carica(const char* formato_directory);
     void leggi_base(lettore_dyx& l);
-    void leggi_sezione(const char* parola, file& f, lettore_dyx& l);
+    void leggi_sezione(const char* parola, lettore_dyx& l);
     void passo_guida_ia();
     void svuota_elenchi();
     void aggiorna_riepilogo_danni();

@@ -168,7 +168,7 @@ void veicolo_dy::carica(const char* formato_directory)
                 continue;
             }
         }
-        leggi_sezione(parola, f, l);
+        leggi_sezione(parola, l);
     }
 
     for (int i = 0; i < componenti_ordinati.numero; i++) {
@@ -205,9 +205,8 @@ void veicolo_dy::leggi_base(lettore_dyx& l)
         ERRORE_DY("Massa o inerzia del veicolo non valida");
 }
 
-void veicolo_dy::leggi_sezione(const char* parola, file& f, lettore_dyx& l)
+void veicolo_dy::leggi_sezione(const char* parola, lettore_dyx& l)
 {
-    (void)f;
     static const char* const rifiutate[][2] = {
         {"JDAMPER", "OBSOLETO, non usare JDAMPER, usare SOSPENSIONECENTRALE"},
         {"BARRACENTRALE", "OBSOLETO, non usare BARRACENTRALE, usare SOSPENSIONECENTRALE"},
@@ -223,9 +222,6 @@ void veicolo_dy::leggi_sezione(const char* parola, file& f, lettore_dyx& l)
         const char* t = l.token();
         snprintf(nome_c, sizeof nome_c, "%s", t ? t : "");
     };
-    auto file_in = [&](componente_dinamico_dy* c, int p) {
-        aggiungi_componente_dinamico(c, p);
-    };
 
     if (strcmp(parola, "SERBATOIO") == 0) {
         leggi_nome();
@@ -233,7 +229,7 @@ void veicolo_dy::leggi_sezione(const char* parola, file& f, lettore_dyx& l)
         serbatoio_dy* c = new serbatoio_dy(nome_c, baricentro_base.valore, x, y, z);
         masse_aggiuntive.aggiungi(c);
         serbatoi.aggiungi(c);
-        file_in(c, PRIORITA_SERBATOIO);
+        aggiungi_componente_dinamico(c, PRIORITA_SERBATOIO);
         rilascia(c);
     } else if (strcmp(parola, "RUOTA") == 0) {
         leggi_nome();
@@ -241,7 +237,7 @@ void veicolo_dy::leggi_sezione(const char* parola, file& f, lettore_dyx& l)
         ruota_ttm_dy* c = new ruota_ttm_dy(nome_c, cinematica, x, y, z);
         elementi_rotanti.aggiungi(c);
         ruote.aggiungi(c);
-        file_in(c, PRIORITA_TRASMISSIONE);
+        aggiungi_componente_dinamico(c, PRIORITA_TRASMISSIONE);
         float zr = c->cinematica->matrice_locale[3][2];
         if (zr < dati_guida_ia.parola[IA_Z_MINIMA])
             dati_guida_ia.parola[IA_Z_MINIMA] = zr;
@@ -256,7 +252,7 @@ void veicolo_dy::leggi_sezione(const char* parola, file& f, lettore_dyx& l)
         differenziale_dy* c = new differenziale_dy(nome_c, a, b);
         elementi_rotanti.aggiungi(c);
         differenziali.aggiungi(c);
-        file_in(c, PRIORITA_TRASMISSIONE);
+        aggiungi_componente_dinamico(c, PRIORITA_TRASMISSIONE);
         rilascia(c);
     } else if (strcmp(parola, "SCATOLACAMBIO") == 0) {
         leggi_nome();
@@ -264,7 +260,7 @@ void veicolo_dy::leggi_sezione(const char* parola, file& f, lettore_dyx& l)
         scatola_cambio_dy* c = new scatola_cambio_dy(nome_c, v);
         elementi_rotanti.aggiungi(c);
         cambi.aggiungi(c);
-        file_in(c, PRIORITA_TRASMISSIONE);
+        aggiungi_componente_dinamico(c, PRIORITA_TRASMISSIONE);
         rilascia(c);
     } else if (strcmp(parola, "ACCOPPIAMENTO") == 0) {
         leggi_nome();
@@ -272,13 +268,13 @@ void veicolo_dy::leggi_sezione(const char* parola, file& f, lettore_dyx& l)
         accoppiamento_dy* c = new accoppiamento_dy(nome_c, v);
         elementi_rotanti.aggiungi(c);
         accoppiamenti.aggiungi(c);
-        file_in(c, PRIORITA_TRASMISSIONE);
+        aggiungi_componente_dinamico(c, PRIORITA_TRASMISSIONE);
         rilascia(c);
     } else if (strcmp(parola, "SCATOLASTERZO") == 0) {
         leggi_nome();
         scatola_sterzo_dy* c = new scatola_sterzo_dy(nome_c);
         sterzi.aggiungi(c);
-        file_in(c, PRIORITA_STERZO);
+        aggiungi_componente_dinamico(c, PRIORITA_STERZO);
         rilascia(c);
         int32_t n = conteggio_indici(c->numero_ruote.valore);
         for (int i = 0; i < n; i++)
@@ -290,13 +286,13 @@ void veicolo_dy::leggi_sezione(const char* parola, file& f, lettore_dyx& l)
         sospensione_dy* supporto = (s >= 0 && s < sospensioni.numero) ? sospensioni.voci[s] : nullptr;
         freno_ruota_dy* c = new freno_ruota_dy(nome_c, ruota, supporto);
         freni.aggiungi(c);
-        file_in(c, PRIORITA_FRENO);
+        aggiungi_componente_dinamico(c, PRIORITA_FRENO);
         rilascia(c);
     } else if (strcmp(parola, "POMPAFRENO") == 0) {
         leggi_nome();
         pompa_freno_dy* c = new pompa_freno_dy(nome_c);
         pompe_freno.aggiungi(c);
-        file_in(c, PRIORITA_POMPA);
+        aggiungi_componente_dinamico(c, PRIORITA_POMPA);
         rilascia(c);
         int32_t n = conteggio_indici(c->ruote_anteriori.valore) + conteggio_indici(c->ruote_posteriori.valore);
         for (int i = 0; i < n; i++)
@@ -305,7 +301,7 @@ void veicolo_dy::leggi_sezione(const char* parola, file& f, lettore_dyx& l)
         leggi_nome();
         freno_stazionamento_dy* c = new freno_stazionamento_dy(nome_c);
         freni_stazionamento.aggiungi(c);
-        file_in(c, PRIORITA_FRENO_MANO);
+        aggiungi_componente_dinamico(c, PRIORITA_FRENO_MANO);
         rilascia(c);
         int32_t n = conteggio_indici(c->numero_ruote.valore);
         for (int i = 0; i < n; i++)
@@ -316,7 +312,7 @@ void veicolo_dy::leggi_sezione(const char* parola, file& f, lettore_dyx& l)
         float x = leggi_float(l), y = leggi_float(l), z = leggi_float(l);
         sospensione_dy* c = new sospensione_dy(nome_c, ruota, x, y, z);
         sospensioni.aggiungi(c);
-        file_in(c, PRIORITA_SOSPENSIONE);
+        aggiungi_componente_dinamico(c, PRIORITA_SOSPENSIONE);
         rilascia(c);
     } else if (strcmp(parola, "BARRAROLLIO") == 0 || strcmp(parola, "SOSPENSIONECENTRALE") == 0) {
         leggi_nome();
@@ -326,12 +322,12 @@ void veicolo_dy::leggi_sezione(const char* parola, file& f, lettore_dyx& l)
         if (parola[0] == 'B') {
             barra_rollio_dy* c = new barra_rollio_dy(nome_c, a, b);
             barre_rollio.aggiungi(c);
-            file_in(c, PRIORITA_BARRA);
+            aggiungi_componente_dinamico(c, PRIORITA_BARRA);
             rilascia(c);
         } else {
             sospensione_centrale_dy* c = new sospensione_centrale_dy(nome_c, a, b);
             sospensioni_centrali.aggiungi(c);
-            file_in(c, PRIORITA_SOSPENSIONE_CENTRALE);
+            aggiungi_componente_dinamico(c, PRIORITA_SOSPENSIONE_CENTRALE);
             rilascia(c);
         }
     } else if (strcmp(parola, "MOTORE") == 0) {
@@ -343,7 +339,7 @@ void veicolo_dy::leggi_sezione(const char* parola, file& f, lettore_dyx& l)
         motore_dy* c = new motore_dy(nome_c, condotto, serbatoio, x, y, z, ax, az);
         elementi_rotanti.aggiungi(c);
         motori.aggiungi(c);
-        file_in(c, PRIORITA_TRASMISSIONE);
+        aggiungi_componente_dinamico(c, PRIORITA_TRASMISSIONE);
         rilascia(c);
         condotto->collega_motore(elementi_rotanti.numero);
     } else if (strcmp(parola, "CARENATURA") == 0 || strcmp(parola, "CARROZZERIA") == 0) {
@@ -351,7 +347,7 @@ void veicolo_dy::leggi_sezione(const char* parola, file& f, lettore_dyx& l)
         carenatura_dy* c = new carenatura_dy(nome_c, cinematica);
         elementi_aerodinamici.aggiungi(c);
         carenature.aggiungi(c);
-        file_in(c, PRIORITA_AERO);
+        aggiungi_componente_dinamico(c, PRIORITA_AERO);
         rilascia(c);
     } else if (strcmp(parola, "ALETTONE") == 0 || strcmp(parola, "APPENDICE") == 0) {
         leggi_nome();
@@ -359,13 +355,13 @@ void veicolo_dy::leggi_sezione(const char* parola, file& f, lettore_dyx& l)
         alettone_dy* c = new alettone_dy(nome_c, cinematica, x, y, z);
         elementi_aerodinamici.aggiungi(c);
         alettoni.aggiungi(c);
-        file_in(c, PRIORITA_AERO);
+        aggiungi_componente_dinamico(c, PRIORITA_AERO);
         rilascia(c);
     } else if (strcmp(parola, "ABS") == 0) {
         leggi_nome();
         controllo_abs_dy* c = new controllo_abs_dy(nome_c);
         controlli_abs.aggiungi(c);
-        file_in(c, PRIORITA_ELETTRONICA);
+        aggiungi_componente_dinamico(c, PRIORITA_ELETTRONICA);
         rilascia(c);
         c->imposta_pompa(voce(pompe_freno, leggi_indice(l), "IDv fuori range"));
         int32_t n = conteggio_indici(c->ruote_anteriori.valore) + conteggio_indici(c->ruote_posteriori.valore);
@@ -375,7 +371,7 @@ void veicolo_dy::leggi_sezione(const char* parola, file& f, lettore_dyx& l)
         leggi_nome();
         controllo_asr_dy* c = new controllo_asr_dy(nome_c);
         controlli_asr.aggiungi(c);
-        file_in(c, PRIORITA_ELETTRONICA);
+        aggiungi_componente_dinamico(c, PRIORITA_ELETTRONICA);
         rilascia(c);
         c->imposta_motore(voce(motori, leggi_indice(l), "IDv fuori range"));
         int32_t n = conteggio_indici(c->numero_ruote.valore);
@@ -385,7 +381,7 @@ void veicolo_dy::leggi_sezione(const char* parola, file& f, lettore_dyx& l)
         leggi_nome();
         controllo_mappatura_dy* c = new controllo_mappatura_dy(nome_c);
         mappature.aggiungi(c);
-        file_in(c, PRIORITA_ELETTRONICA);
+        aggiungi_componente_dinamico(c, PRIORITA_ELETTRONICA);
         rilascia(c);
         c->imposta_motore(voce(motori, leggi_indice(l), "IDv fuori range"));
         c->imposta_cambio(voce(cambi, leggi_indice(l), "IDv fuori range"));

@@ -24,7 +24,7 @@ constexpr float NS_M = 0.002f;
 // v divided by its length; the vertical axis when the length is below 1e-36.
 void normalizza_o_verticale(float v[3])
 {
-    const float l = std::sqrt(prodotto_scalare(v, v));
+    const float l = lunghezza(v);
     if (l < 1e-36f) {
         v[0] = 0.0f;
         v[1] = 1.0f;

@@ -191,7 +191,7 @@ void freno_ruota_dy::calcola_forze(terreno_dy*, const ambiente_dy& ambiente, flo
         float d[3];
         for (int i = 0; i < 3; i++)
             d[i] = ambiente.vento[i] - cinematica->vel_lineare_mondo[i];
-        v = std::sqrt(prodotto_scalare(d, d));
+        v = lunghezza(d);
     }
     const float aria = std::fmax(v, std::fabs(ruota->velocita_rotazione * ventilazione.valore));
     const float k = aria * RAFFREDDAMENTO_VELOCITA + RAFFREDDAMENTO_FERMO;

@@ -676,7 +676,7 @@ void ruota_ttm_dy::calcola_contatto(contatto_dy& c, float forza_out[3], float co
     float vn_punto = prodotto_scalare(c.velocita, nr);
     float s[3] = {c.velocita[0] - nr[0] * vn_punto, c.velocita[1] - nr[1] * vn_punto,
                   c.velocita[2] - nr[2] * vn_punto};
-    float B = std::sqrt(prodotto_scalare(s, s));
+    float B = lunghezza(s);
 
     distribuzione_pressione_dy dp;
     distribuisci_pressione(m, N, k, dp);
@@ -723,7 +723,7 @@ void ruota_ttm_dy::calcola_contatto(contatto_dy& c, float forza_out[3], float co
         D = c.superficie.attrito * N;
     }
 
-    float G = std::sqrt(prodotto_scalare(g, g));
+    float G = lunghezza(g);
     const uint32_t molle = c.superficie.flag & 0xc00;
     if (molle != 0) {
         B = massimo(B, vr);
@@ -925,7 +925,7 @@ void ruota_ttm_dy::calcola_forze(terreno_dy* terreno, const ambiente_dy& ambient
 
     const float* vm = cinematica->vel_lineare_mondo;
     float rel[3] = {ambiente.vento[0] - vm[0], ambiente.vento[1] - vm[1], ambiente.vento[2] - vm[2]};
-    float w = massimo(std::sqrt(prodotto_scalare(rel, rel)), vel_rotolamento);
+    float w = massimo(lunghezza(rel), vel_rotolamento);
     float h = (w * 0.0000148f + 0.0000000472f) * m.raffred_aria.valore;
     for (int i = 0; i < 3; i++)
         calore[i] += (ambiente.temperatura - temperature[i]) * h;

@@ -143,8 +143,9 @@ TEST(ElementoCollassabile, DanniPerVelocitaDUrto)
         e->calcola_contatto(c, F, T);
         EXPECT_EQ(e->flag & 3u, k.danni) << k.avvicinamento;
         EXPECT_FLOAT_EQ(e->picco_avvicinamento, k.avvicinamento);
-        if (k.avvicinamento > dann)
+        if (k.avvicinamento > dann) {
             EXPECT_EQ(e->tempo_impatto, 0);
+        }
         // Straight in: the force is the load along the normal, the torque point x force.
         EXPECT_FLOAT_EQ(F[1], 1.0f);
         EXPECT_FLOAT_EQ(T[2], 1.0f);

@@ -15,19 +15,7 @@ paralleli=${2:-6}
 [ $# -gt 0 ] && shift
 [ $# -gt 0 ] && shift
 
-pkgs="clang libclang-rt-14-dev"
-missing=""
-for p in $pkgs; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-  sudo=""
-  [ "$(id -u)" = 0 ] || sudo=sudo
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -q
-  $sudo apt-get install -y -q $missing
-fi
-./tools/install-deps.sh
+./tools/install-deps.sh clang libclang-rt-14-dev
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUV_SANITIZE=ON -DQUV_FUZZ=ON -DQUV_TESTS=OFF -DQUV_BENCH=OFF >/dev/null

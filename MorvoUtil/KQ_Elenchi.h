@@ -15,6 +15,19 @@ inline int32_t capacita_cresciuta(int32_t numero, int32_t capacita)
         throw std::bad_alloc();
     return static_cast<int32_t>(nuova);
 }
+
+// The slots of a full array moved into a grown allocation; capacita takes the new size.
+template <class V>
+V* voci_cresciute(V* voci, int32_t numero, int32_t& capacita)
+{
+    int32_t nuova = capacita_cresciuta(numero, capacita);
+    V* v = new V[nuova]();
+    for (int32_t i = 0; i < numero; ++i)
+        v[i] = voci[i];
+    delete[] voci;
+    capacita = nuova;
+    return v;
+}
 }  // namespace kq_dettagli
 
 template <class T>
@@ -92,16 +105,7 @@ private:
         if (i < 0 || i >= numero)
             ERRORE_FATALE("Indice in DimArray fuori range", i);
     }
-    void cresci()
-    {
-        int32_t nuova = kq_dettagli::capacita_cresciuta(numero, capacita);
-        T** v = new T*[nuova]();
-        for (int32_t i = 0; i < numero; ++i)
-            v[i] = voci[i];
-        delete[] voci;
-        voci = v;
-        capacita = nuova;
-    }
+    void cresci() { voci = kq_dettagli::voci_cresciute(voci, numero, capacita); }
 };
 
 template <class T>
@@ -145,14 +149,5 @@ public:
     }
 
 private:
-    void cresci()
-    {
-        int32_t nuova = kq_dettagli::capacita_cresciuta(numero, capacita);
-        T* v = new T[nuova]();
-        for (int32_t i = 0; i < numero; ++i)
-            v[i] = voci[i];
-        delete[] voci;
-        voci = v;
-        capacita = nuova;
-    }
+    void cresci() { voci = kq_dettagli::voci_cresciute(voci, numero, capacita); }
 };

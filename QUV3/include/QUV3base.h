@@ -128,6 +128,9 @@ struct opzioni {
     float shadowoffsetshack[4];
     int32_t extrahackflag;
 
+    // modo_corrente as an index into the mode tables; 0 when it lies outside them.
+    int32_t indice_modo() const { return modo_corrente >= 0 && modo_corrente < massimo_modi ? modo_corrente : 0; }
+
     void imposta_predefiniti();
     bool carica();  // config/opzioni.config; false on any failure, values read so far stay
     bool salva();   // config/opzioni.config; false when it cannot be written (the old file stays)

@@ -147,7 +147,7 @@ int esegui_installer(piattaforma& p)
 bool crea_schermo(piattaforma& p)
 {
     opzioni& o = opzioni_correnti;
-    int m = (o.modo_corrente >= 0 && o.modo_corrente < opzioni::massimo_modi) ? o.modo_corrente : 0;
+    const int32_t m = o.indice_modo();
     LOG_QUV(1, " Creazione schermo:", 0);
     LOG_QUV(1, "  X", o.larghezze_modo[m]);
     LOG_QUV(1, "  Y", o.altezze_modo[m]);

@@ -83,9 +83,7 @@ bool gl_context::crea_finestra()
                                        o.finestra[2], o.finestra[3], SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     } else {
         SDL_GL_SetAttribute(SDL_GL_STEREO, stereo_attivo() ? 1 : 0);
-        int m = o.modo_corrente;
-        if (m < 0 || m >= opzioni::massimo_modi)
-            m = 0;
+        const int32_t m = o.indice_modo();
         Uint32 schermo_intero = o.modo_corrente == 0 ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_FULLSCREEN;
         finestra_gl = SDL_CreateWindow(titolo_finestra, 0, 0, o.larghezze_modo[m], o.altezze_modo[m],
                                        SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | schermo_intero);

@@ -87,8 +87,7 @@ public:
     // error whose message is the name.
     const char* percorso(const char* nome, const char* estensione)
     {
-        size_t lunghezza = std::strlen(directory) + std::strlen(nome) + std::strlen(estensione);
-        if (lunghezza > static_cast<size_t>(lunghezza_chiave))
+        if (!percorso_ammesso(nome, estensione))
             ERRORE_FATALE(nome, 0);
         std::snprintf(buffer_percorso, sizeof buffer_percorso, "%s%s%s", directory, nome, estensione);
         return buffer_percorso;
@@ -97,8 +96,7 @@ public:
     // True when directory + name + extension can be opened for reading.
     bool esiste(const char* nome, const char* estensione)
     {
-        size_t lunghezza = std::strlen(directory) + std::strlen(nome) + std::strlen(estensione);
-        if (lunghezza > static_cast<size_t>(lunghezza_chiave))
+        if (!percorso_ammesso(nome, estensione))
             return false;
         std::FILE* f = std::fopen(percorso(nome, estensione), "r");
         if (f == nullptr)
@@ -108,6 +106,11 @@ public:
     }
 
 private:
+    bool percorso_ammesso(const char* nome, const char* estensione) const
+    {
+        return std::strlen(directory) + std::strlen(nome) + std::strlen(estensione) <=
+               static_cast<size_t>(lunghezza_chiave);
+    }
     void costruisci_chiave(const char* nome) { copia(chiave, usa_directory ? directory : "", nome); }
     static void copia(char* destinazione, const char* a, const char* b)
     {

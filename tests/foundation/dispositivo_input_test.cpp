@@ -61,9 +61,7 @@ protected:
     }
     void TearDown() override
     {
-        if (dispositivo.attivo)
-            dispositivo.chiudi();
-        dispositivo.attivo = false;
+        dispositivo.chiudi_se_attivo();
         input_device::imposta_sorgente_haptic(nullptr);
         for (int i = SDL_NumJoysticks() - 1; i >= 0; --i)
             if (SDL_JoystickIsVirtual(i))
@@ -71,7 +69,7 @@ protected:
         SDL_Quit();
         stato_esecuzione = 0;
     }
-    void avvia() { dispositivo.attivo = dispositivo.inizializza(); }
+    void avvia() { dispositivo.avvia(); }
     static void prossimo_frame() { contesto_gl.fine_frame(); }
     static void tasto(Uint32 tipo, SDL_Keycode codice)
     {
@@ -354,7 +352,7 @@ TEST_F(DispositivoInput, DestroyingAnActiveDeviceClosesIt)
 {
     {
         input_device locale;
-        locale.attivo = locale.inizializza();
+        locale.avvia();
     }
     EXPECT_NE(cartella_temporanea::ultima_riga_log().find(" InputDevice = OFF"), std::string::npos);
 }

@@ -22,8 +22,7 @@ void piattaforma_sdl::chiudi_sdl() { SDL_Quit(); }
 
 bool piattaforma_sdl::avvia_moto()
 {
-    dispositivo_moto.attivo = dispositivo_moto.inizializza();
-    return dispositivo_moto.attivo;
+    return dispositivo_moto.avvia();
 }
 
 void piattaforma_sdl::chiudi_moto_se_attivo() { dispositivo_moto.chiudi_se_attivo(); }
@@ -131,16 +130,14 @@ void piattaforma_sdl::distruggi_finestra() { contesto_gl.distruggi_finestra(); }
 
 bool piattaforma_sdl::avvia_input()
 {
-    dispositivo_input.attivo = dispositivo_input.inizializza();
-    return dispositivo_input.attivo;
+    return dispositivo_input.avvia();
 }
 
 void piattaforma_sdl::chiudi_input_se_attivo() { dispositivo_input.chiudi_se_attivo(); }
 
 bool piattaforma_sdl::avvia_suono()
 {
-    dispositivo_audio.attivo = dispositivo_audio.inizializza();
-    return dispositivo_audio.attivo;
+    return dispositivo_audio.avvia();
 }
 
 void piattaforma_sdl::chiudi_suono_se_attivo() { dispositivo_audio.chiudi_se_attivo(); }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/cartella_temporanea.h"
 #include "CorpoRigidoDYX.h"
 #include "ElettronicaDYX.h"
 #include "MeccanicaFreniDYX.h"
@@ -61,15 +62,6 @@ const std::string KERS =
     "QUVM TIPO: KERS X X\nTIPOKERS 0\nINERZIA 0.01\nEFFICIENZACAR 0.7\nEFFICIENZAPOT 0.8\nMAXCARICA 60000\n"
     "MAXPOTENZA 60000\nMAXACCUMULO 400000\nLAGPOLARITA 0.95\nSTARTCARICA 30 60 3\nCUTOFFCARICA 10 30 2\n"
     "STARTPOTENZA 30 60 3\nCUTOFFPOTENZA 10 30 2\nMAXCOPPIACAR 5 20 3\nMAXCOPPIAPOT 5 20 3\nVITAMEDIA(KWH) 100 200 1\n";
-
-std::string sostituisci(std::string testo, const std::string& da, const std::string& a)
-{
-    size_t i = testo.find(da);
-    EXPECT_NE(i, std::string::npos) << da;
-    if (i != std::string::npos)
-        testo.replace(i, da.size(), a);
-    return testo;
-}
 
 // Builds every kind of this issue from the files of a folder, with the helpers they link to.
 class FileTrasmissione : public ProvaComponenti {

@@ -21,15 +21,6 @@ std::string testo_demo(const char* nome = "pneumatico_ant")
     return cartella_temporanea::leggi(std::string("modelli/") + nome + ".dyxm");
 }
 
-std::string sostituisci(std::string s, const std::string& da, const std::string& a)
-{
-    size_t p = s.find(da);
-    EXPECT_NE(p, std::string::npos) << da;
-    if (p != std::string::npos)
-        s.replace(p, da.size(), a);
-    return s;
-}
-
 // The load-independent upper bound of the rubber friction limit at load n (x = 0, full area).
 float limite_massimo(ruota_ttm_dy& g, float n)
 {

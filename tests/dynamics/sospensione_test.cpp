@@ -66,14 +66,6 @@ protected:
     void SetUp() override { prepara_modelli_demo(); }
 
     static std::string testo_demo() { return cartella_temporanea::leggi("modelli/sosp_ant_sx.dyxm"); }
-    static std::string sostituisci(std::string s, const std::string& da, const std::string& a)
-    {
-        size_t p = s.find(da);
-        EXPECT_NE(p, std::string::npos) << da;
-        if (p != std::string::npos)
-            s.replace(p, da.size(), a);
-        return s;
-    }
 };
 
 }  // namespace

@@ -83,3 +83,13 @@ private:
         EXPECT_EQ(cartella_temporanea::ultima_riga_log().rfind(std::string("ERRORE! ") + (messaggio) + " ", 0), 0u) \
             << cartella_temporanea::ultima_riga_log();                                          \
     } while (0)
+
+// The text with the first `da` replaced by `a`; a `da` that is not there fails the test.
+inline std::string sostituisci(std::string testo, const std::string& da, const std::string& a)
+{
+    const size_t p = testo.find(da);
+    EXPECT_NE(p, std::string::npos) << da;
+    if (p != std::string::npos)
+        testo.replace(p, da.size(), a);
+    return testo;
+}

@@ -41,15 +41,6 @@ opzioni predefinite()
     return o;
 }
 
-std::string sostituisci(std::string testo, const std::string& da, const std::string& a)
-{
-    size_t p = testo.find(da);
-    EXPECT_NE(p, std::string::npos) << da;
-    if (p != std::string::npos)
-        testo.replace(p, da.size(), a);
-    return testo;
-}
-
 bool uguali(const opzioni& a, const opzioni& b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;

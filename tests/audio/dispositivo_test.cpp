@@ -46,8 +46,7 @@ TEST(DispositivoAudio, OpensRunsTheCallbackAndClosesWithTheDummyDriver)
 {
     cartella_temporanea c;
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
-    ASSERT_TRUE(dispositivo_audio.inizializza());
-    dispositivo_audio.attivo = true;
+    ASSERT_TRUE(dispositivo_audio.avvia());
 
     std::atomic<int> contatore{0};
     auto* s = new suono_contato(contatore);
@@ -76,8 +75,7 @@ TEST(DispositivoAudio, OpensRunsTheCallbackAndClosesWithTheDummyDriver)
     dispositivo_audio.imposta_eco(0, 0.3f, true, 0.05f);
     dispositivo_audio.imposta_volume_musica(0.5f);
 
-    dispositivo_audio.chiudi();
-    dispositivo_audio.attivo = false;
+    dispositivo_audio.chiudi_se_attivo();
     EXPECT_TRUE(dispositivo_audio.suoni_attivi.vuota());
     const auto righe = cartella_temporanea::righe_log();
     auto contiene = [&](const std::string& t) {
@@ -112,8 +110,7 @@ TEST(DispositivoAudio, MusicRefillsWhileTheCallbackReadsTheRing)
         tono[i] = 0.3f * static_cast<float>(std::sin(i * 0.03));
     ASSERT_TRUE(strumenti_audio::scrivi_ogg("musica/prova.ogg", tono));
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
-    ASSERT_TRUE(dispositivo_audio.inizializza());
-    dispositivo_audio.attivo = true;
+    ASSERT_TRUE(dispositivo_audio.avvia());
     ASSERT_TRUE(dispositivo_audio.avvia_musica("musica/prova.ogg", true));
     // The first update fills the second half while the mixer plays the first; wait (bounded) until the
     // mixer has crossed into it and the first half has been filled again.
@@ -128,8 +125,7 @@ TEST(DispositivoAudio, MusicRefillsWhileTheCallbackReadsTheRing)
     EXPECT_EQ(dispositivo_audio.stato_musica.load(), 3);
     dispositivo_audio.ferma_musica();
     EXPECT_EQ(dispositivo_audio.stato_musica.load(), 0);
-    dispositivo_audio.chiudi();
-    dispositivo_audio.attivo = false;
+    dispositivo_audio.chiudi_se_attivo();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -168,8 +164,7 @@ TEST(DispositivoAudio, MusicStartsAndStopsWhileTheCallbackRuns)
     ASSERT_TRUE(strumenti_audio::scrivi_ogg("musica/a.ogg", tono));
     ASSERT_TRUE(strumenti_audio::scrivi_aiff("musica/b.aiff", aiff));
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
-    ASSERT_TRUE(dispositivo_audio.inizializza());
-    dispositivo_audio.attivo = true;
+    ASSERT_TRUE(dispositivo_audio.avvia());
     for (int giro = 0; giro < 6; ++giro) {
         SCOPED_TRACE(giro);
         const bool ogg = giro % 2 == 0;
@@ -189,7 +184,6 @@ TEST(DispositivoAudio, MusicStartsAndStopsWhileTheCallbackRuns)
     }
     dispositivo_audio.ferma_musica();
     EXPECT_EQ(dispositivo_audio.stato_musica.load(), 0);
-    dispositivo_audio.chiudi();
-    dispositivo_audio.attivo = false;
+    dispositivo_audio.chiudi_se_attivo();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }

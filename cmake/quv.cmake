@@ -1,21 +1,23 @@
-# quv_library(NAME SOURCES <files...> INCLUDES <dirs...> DEPENDS <targets...>)
-# Makes one subsystem library. Listed sources that do not exist yet are skipped, and a library
-# with no sources becomes an interface library, so a subsystem can grow file by file.
+# quv_library(NAME FOLDER <dir> [SOURCES <extra files...>] DEPENDS <targets...>)
+# Makes one library from one folder: every .cpp below <dir>/source is built, <dir>/include is its public face
+# and <dir>/source stays private to it. A library with no sources yet is an interface library, so an empty
+# layer already has its home. Extra sources must exist.
 function(quv_library name)
-  cmake_parse_arguments(Q "" "" "SOURCES;INCLUDES;DEPENDS" ${ARGN})
-  set(srcs "")
+  cmake_parse_arguments(Q "" "FOLDER" "SOURCES;DEPENDS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${Q_FOLDER}/source/*.cpp)
   foreach(s IN LISTS Q_SOURCES)
-    if(EXISTS ${s})
-      list(APPEND srcs ${s})
+    if(NOT EXISTS ${s})
+      message(FATAL_ERROR "quv_library(${name}): source ${s} does not exist")
     endif()
+    list(APPEND srcs ${s})
   endforeach()
   if(srcs)
     add_library(${name} STATIC ${srcs})
-    target_include_directories(${name} PUBLIC ${Q_INCLUDES})
+    target_include_directories(${name} PUBLIC ${Q_FOLDER}/include PRIVATE ${Q_FOLDER}/source)
     target_link_libraries(${name} PUBLIC ${Q_DEPENDS})
   else()
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${Q_INCLUDES})
+    target_include_directories(${name} INTERFACE ${Q_FOLDER}/include)
     target_link_libraries(${name} INTERFACE ${Q_DEPENDS})
   endif()
 endfunction()

@@ -90,7 +90,7 @@ TEST(DispositivoAudio, OpensRunsTheCallbackAndClosesWithTheDummyDriver)
     EXPECT_TRUE(contiene(" SoundDevice = OFF"));
     for (const auto& r : righe) {
         if (!r.empty()) {
-            EXPECT_NE(r.find("- File:QUV3/source/SoundDevice.cpp - Linea "), std::string::npos) << r;
+            EXPECT_NE(r.find("- File:RombexEditor/source/SoundDevice.cpp - Linea "), std::string::npos) << r;
         }
     }
     // Closed: the lock is a no-op and the mixer no longer runs.

@@ -35,7 +35,7 @@ TEST(Avvio, FromAnotherFolderTheProgramLogsItsBannerBesideItself)
     EXPECT_FALSE(std::filesystem::exists("log/log.txt") && !cartella_temporanea::leggi("log/log.txt").empty());
 
     std::string log = cartella_temporanea::leggi((run / "log/log.txt").string());
-    auto riga = [](const std::string& messaggio, const std::string& sorgente = "QUV3/source/Programma\\.cpp") {
+    auto riga = [](const std::string& messaggio, const std::string& sorgente = "QUV3/Programma/source/Programma\\.cpp") {
         return messaggio + " 0 {10}- Time:[0-9]+ {8}- File:" + sorgente + " - Linea [0-9]+ - Rete 0\n";
     };
     std::regex banner("^\n\nQUV3 Engine \\(unbranded\\) lanciato - Piattaforma SDL\n" + riga("") +

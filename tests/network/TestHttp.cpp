@@ -119,7 +119,7 @@ TEST_F(Http, ConnessioneRifiutataERichiestaTroppoLunga) {
     const std::string log = cartella_.log();
     EXPECT_NE(log.find("socket per GetHTTP fallito -2147479550"), std::string::npos);
     EXPECT_NE(log.find("socket per PostHTTP fallito -2147479550"), std::string::npos);
-    EXPECT_NE(log.find("- File:QUV3/source/NetDevice.cpp - Linea "), std::string::npos) << log;
+    EXPECT_NE(log.find("- File:netlib/source/NetDevice.cpp - Linea "), std::string::npos) << log;
 
     // Refused before connecting: the server never sees a connection.
     server_http_finto s({{"HTTP/1.0 200 OK\r\n\r\n"}});

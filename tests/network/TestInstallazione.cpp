@@ -237,7 +237,7 @@ TEST_F(Installazione, ErroriDiEstrazione) {
     mkdir("circuiti", 0775);
     EXPECT_EQ(estrai_archivio("manca.zip", contenuto_circuito), errore_estrazione);
     EXPECT_NE(cartella_.log().find("impossibile aprire archivio!"), std::string::npos);
-    EXPECT_NE(cartella_.log().find("- File:QUV3/source/Installazione.cpp - Linea "), std::string::npos);
+    EXPECT_NE(cartella_.log().find("- File:netlib/source/Installazione.cpp - Linea "), std::string::npos);
     crea_archivio("c.zip", {{"c.txt", "x"}});
     EXPECT_EQ(estrai_archivio("c.zip", contenuto_eseguibile), errore_estrazione);
     EXPECT_NE(cartella_.log().find("tipo archivio sconosciuto!"), std::string::npos);

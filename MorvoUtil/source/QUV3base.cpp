@@ -2,7 +2,6 @@
 #include "QUV3base.h"
 
 #include "KQ_File.h"
-#include "MotionDevice.h"
 
 #include <cctype>
 #include <initializer_list>
@@ -21,7 +20,6 @@
 int32_t codice_errore_rete = 0;
 char buffer_testo[dimensione_buffer_testo];
 crono_timer cronometro_evento;
-motion_device dispositivo_moto;
 int32_t flag_simulazione = 0;
 
 namespace {

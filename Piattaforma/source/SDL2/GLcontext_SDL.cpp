@@ -1,44 +1,15 @@
-// The log and the display device.
-#include "KQ_Log.h"
-
-#include <SDL.h>
-
-#include <cstdio>
-
-void scrivi_log(int livello, const char* messaggio, int valore, const char* sorgente, int linea)
-{
-    // Opened and closed for every line, so the log survives a crash up to the last line written.
-    if (std::FILE* f = std::fopen("log/log.txt", "a")) {
-        if (livello == 3)
-            std::fputs("ERRORE! ", f);
-        else if (livello == 2)
-            std::fputs("Exception! ", f);
-        std::fprintf(f, "%s %d          - Time:%d        - File:", messaggio, valore,
-                     static_cast<int>(SDL_GetTicks()));
-        std::fputs(sorgente, f);
-        std::fprintf(f, " - Linea %d -", linea);
-        std::fprintf(f, " Rete %d\n", static_cast<int>(codice_errore_rete));
-        std::fflush(f);
-        std::fclose(f);
-    }
-    if (livello == 3)
-        throw testo_impossibile_continuare;
-}
-
-void errore_fatale(const char* messaggio, int valore, const char* sorgente, int linea)
-{
-    scrivi_log(3, messaggio, valore, sorgente, linea);
-    throw testo_impossibile_continuare;
-}
-
-// The display device ------------------------------------------------------------------------------
+// The display device.
 
 #include "GLcontext.h"
+#include "MotionDevice.h"
 #include "QUV3base.h"
+
+#include <SDL.h>
 
 #include <SDL_opengl.h>
 
 int32_t stato_esecuzione = 0;
+motion_device dispositivo_moto;
 gl_context contesto_gl;
 
 namespace {

@@ -303,3 +303,62 @@ TEST(Rombex, CycleChoicesDrawFromTheGeneratorsOwnSequence)
     for (int a : attesi)
         EXPECT_EQ(std::rand(), a);
 }
+
+TEST(Rombex, TheCycleCountIsBoundByTheBytesLeftInTheFile)
+{
+    // After "NUMCICLI: n" the file holds exactly 60 more bytes: a valid header and one cycle, padded.
+    // A count of 60 passes the count check and fails at the second cycle (logged value 1); 61 is refused
+    // by the count check itself (logged value 61).
+    cartella_temporanea c;
+    registrazione_prova r;
+    std::string resto = "\nGIRIPERCICLO: 2\nNUMSEMICICLI: 8\n0 100 0\n";
+    resto.append(60 - resto.size(), ' ');
+    ASSERT_EQ(resto.size(), 60u);
+    const std::pair<int, int> casi[] = {{60, 1}, {61, 61}};
+    for (auto [conteggio, valore] : casi) {
+        cartella_temporanea::scrivi("db.config", "CNFG\n\nCONFIG: GENRUMOREMOTORE\nVERSIONE: 1.0\n\nNUMCICLI: " +
+                                                     std::to_string(conteggio) + resto);
+        generatore_rumore_motore g;
+        g.imposta_campioni(r.campioni.data(), static_cast<int>(r.campioni.size()));
+        ASSERT_NE(errore_di(g, "db.config"), nullptr) << conteggio;
+        const auto righe = cartella_temporanea::righe_log();
+        ASSERT_GE(righe.size(), 2u);
+        const std::string atteso = "Exception! Errore File Config! " + std::to_string(valore) + " ";
+        EXPECT_EQ(righe[righe.size() - 2].rfind(atteso, 0), 0u) << conteggio << ": " << righe[righe.size() - 2];
+    }
+}
+
+TEST(Rombex, CycleReadsInterpolateAndFadeIntoTheNextStretch)
+{
+    // A ramp recording (sample i holds i) with cycle 0 at 100, 40 long, and cycle 1 at 200, 50 long; eight
+    // half-cycles put the fade-in below phase 1/16.
+    std::vector<float> rampa(1000);
+    for (int i = 0; i < 1000; ++i)
+        rampa[i] = static_cast<float>(i);
+    generatore_rumore_motore g;
+    g.imposta_campioni(rampa.data(), 1000);
+    g.ridimensiona_cicli(2);
+    g.cicli[0] = {100, 40, 0.0f, 0.0f};
+    g.cicli[1] = {200, 50, 0.0f, 0.0f};
+    g.calcola_cicli(2, 8);
+    struct caso {
+        double fase;
+        int ciclo;
+        float atteso;
+    };
+    const caso cicli[] = {
+        {0.25, 0, 110.0f},      // p = 10
+        {0.3125, 0, 112.5f},    // p = 12.5: halfway between 112 and 113
+        {0.3125, 1, 215.625f},  // p = 15.625
+        // phase 1/64: weight 1/4 on p = 0.625 (100.625), 3/4 on the stretch one length on (140.625)
+        {1.0 / 64, 0, 130.625f},
+    };
+    for (const caso& k : cicli) {
+        g.fase = k.fase;
+        EXPECT_FLOAT_EQ(g.campione_ciclo(k.ciclo), k.atteso) << k.fase << " " << k.ciclo;
+    }
+    // Between the cycles by the fraction of x: 1/4 of cycle 0 (110) and 3/4 of cycle 1 (212.5) at phase 1/4.
+    g.fase = 0.25;
+    EXPECT_FLOAT_EQ(g.campione_interpolato(0.75), 186.875f);
+    EXPECT_FLOAT_EQ(g.campione_interpolato(0.0), 110.0f);
+}

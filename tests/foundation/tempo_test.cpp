@@ -64,6 +64,9 @@ TEST(TestiTempo, RaceTimesAreRightAlignedAndTruncated)
         {12345, 1, 0, 0, 3, "+12.345"},
         {-83456, 0, 0, 2, 3, " 1:23.456"},
         {INT32_MIN, 1, 2, 2, 3, "-96:31:23.648"},  // hours keep two digits
+        // More than two minute digits without hours is laid out as two.
+        {83456, 0, 0, 3, 3, " 1:23.456"},
+        {4023456, 1, 0, 7, 2, "+07:03.45"},  // 67 minutes: modulo 60, tens kept
     };
     for (const caso& k : casi) {
         char b[dimensione_testo_tempo];

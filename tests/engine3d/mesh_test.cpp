@@ -268,3 +268,24 @@ TEST_F(MeshGL, MissingAndWrongFilesFail)
         }
     }
 }
+
+TEST(Mesh, AFirstBatchLargerThanTheEmptyArraysRoomFitsWhole)
+{
+    // Room for one vertex and one triangle; the first batches are far larger. Under the sanitizers every
+    // value written below must lie inside the grown arrays.
+    mesh_poligoni3d m("crescita", 1, 8, 1, 3, 0);
+    m.aggiungi_vertici(500);
+    ASSERT_EQ(m.numero_vertici(), 500);
+    EXPECT_GE(m.vertici.capacita, m.vertici.numero);
+    for (int v = 0; v < 500; ++v) {
+        float* p = m.componente_vertice(v, 0);
+        for (int k = 0; k < 8; ++k)
+            EXPECT_EQ(p[k], 0.0f) << v;
+        p[7] = static_cast<float>(v);
+    }
+    EXPECT_EQ(m.componente_vertice(499, ARRAY_COORD_TEX)[1], 499.0f);
+    for (int i = 0; i < 50; ++i)
+        m.aggiungi_poligono()[2] = static_cast<uint32_t>(i);
+    EXPECT_EQ(m.numero_indici(), 150);
+    EXPECT_EQ(m.poligoni.voci[149], 49u);
+}

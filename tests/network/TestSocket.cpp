@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <csignal>
+#include <pthread.h>
+#include <thread>
+
 using namespace aiuto_rete;
 
 namespace {
@@ -139,4 +144,38 @@ TEST(Socket, ConnessioneRifiutataENomeIrrisolvibile) {
     ASSERT_EQ(kpn_socket_tcp(-1, false, &s), 0);
     EXPECT_EQ(kpn_connetti(s, "", porta), kpn_errore_risoluzione);
     kpn_chiudi_socket(s);
+}
+
+namespace {
+void ignora_segnale(int) {}
+} // namespace
+
+TEST(Socket, AttesaInterrottaDaUnSegnaleDuraTuttoIlTimeout) {
+    // A handler without SA_RESTART: the wait's poll returns EINTR at each signal.
+    struct sigaction azione{}, precedente{};
+    azione.sa_handler = ignora_segnale;
+    sigemptyset(&azione.sa_mask);
+    ASSERT_EQ(sigaction(SIGUSR1, &azione, &precedente), 0);
+    connessione c;
+    socket_kpn* lista[] = {c.server};
+    int risultato = -99;
+    long durata = 0;
+    std::atomic<bool> in_attesa{false};
+    std::thread attesa([&] {
+        in_attesa = true;
+        const auto t = orologio::now();
+        risultato = kpn_attendi_lettura(lista, 1, 400);
+        durata = ms_da(t);
+    });
+    while (!in_attesa)
+        std::this_thread::yield();
+    for (int i = 0; i < 3; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        pthread_kill(attesa.native_handle(), SIGUSR1);
+    }
+    attesa.join();
+    sigaction(SIGUSR1, &precedente, nullptr);
+    EXPECT_EQ(risultato, 0);
+    EXPECT_GE(durata, 380);
+    EXPECT_LT(durata, 2000);
 }

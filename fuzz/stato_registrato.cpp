@@ -24,6 +24,7 @@ public:
         buffer_lettura = parole_.data();
         this->dimensione = static_cast<int32_t>(parole_.size());
         tipo = tipo_registratore_rete;
+        dettaglio = dettaglio_registratore_completo;
     }
 
 private:

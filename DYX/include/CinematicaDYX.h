@@ -2,7 +2,7 @@
 //
 // Matrices are 4 x 4 floats in the row-vector convention: a point p of the frame maps to p x M in
 // the parent; rows 0..2 are the images of the own x, y, z axes, row 3 is the origin (x, y, z, 1).
-// Units: metres, metres per step, radians per step (one step is 2 ms); y up, z forward.
+// Units: metres, metres per step, radians per step (one step is 2 ms); y up, -z forward.
 #pragma once
 
 #include <cmath>

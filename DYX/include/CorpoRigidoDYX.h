@@ -122,9 +122,12 @@ public:
     virtual void integra(int tempo);
     virtual void registra_stato(registratore& r);
     virtual void inizia_riproduzione(registratore& r);
-    // Reads one recorded block as the key of tempo_chiave (a key not later than the newest one is
-    // left unread). tempo_attuale is the time of the pose the body holds: the step integrated last.
+    // Reads one recorded block as the key of tempo_chiave. tempo_attuale is the time of the pose the
+    // body holds: the step integrated last.
+    // A key not later than the newest one is read and dropped whole, components included.
     virtual void leggi_stato_registrato(registratore& r, int tempo_chiave, int tempo_attuale);
+    // Words of one block of registra_stato at the detail of r (0 for a fixed body).
+    int parole_stato_registrato(const registratore& r);
     virtual void termina_riproduzione();
     // Obstacle pose: seven words, position x, y, z and quaternion w, x, y, z.
     virtual void scrivi_stato(registratore& r);
@@ -136,6 +139,8 @@ public:
     virtual float calcola_scia(const ambiente_dy& ambiente, float scia[3]);
 
     bool congelato() const { return (flag & CORPO_CONGELATO) != 0; }
+    // Speed along the body's forward axis (-z), m/step; negative when it rolls backwards.
+    float velocita_avanti() const { return -cinematica->vel_lineare_ass[2]; }
 
 protected:
     // Rotation rows of the frame from the quaternion, origin from the position.
@@ -145,6 +150,7 @@ private:
     // Force sums, momenta, accelerations, pose and rest pose as at reset: at the origin, unrotated.
     void azzera_moto();
     void integra_riproduzione(int tempo);
+    void salta_stato_registrato(registratore& r);
     void velocita_angolare(const double L[3], double w[3]) const;
     void interpola_chiavi(float tempo, float out[7]) const;
     void azzera_chiavi();

@@ -512,6 +512,31 @@ void corpo_rigido_dy::registra_stato(registratore& r)
     r.scrivi(parola);
 }
 
+int corpo_rigido_dy::parole_stato_registrato(const registratore& r)
+{
+    if (congelato())
+        return 0;
+    // The components' fields have fixed widths, so the length does not depend on the values: write
+    // the block once into a scratch recorder of the same detail and count.
+    constexpr int PAROLE_MASSIME = 1024;
+    int32_t prova[PAROLE_MASSIME];
+    registratore conta;
+    conta.buffer_scrittura = prova;
+    conta.capacita = PAROLE_MASSIME;
+    conta.tipo = r.tipo;
+    conta.dettaglio = r.dettaglio;
+    registra_stato(conta);
+    return conta.numero;
+}
+
+void corpo_rigido_dy::salta_stato_registrato(registratore& r)
+{
+    const int n = parole_stato_registrato(r);
+    if (r.posizione < 0 || n > r.dimensione - r.posizione)
+        ERRORE_FATALE("errore registratore", r.posizione);
+    r.posizione += n;
+}
+
 void corpo_rigido_dy::inizia_riproduzione(registratore& r)
 {
     riproduzione_corpo_dy& s = riproduzione;
@@ -547,8 +572,12 @@ void corpo_rigido_dy::leggi_stato_registrato(registratore& r, int tempo_chiave, 
         return;
     }
     riproduzione_corpo_dy& s = riproduzione;
-    if (tempo_chiave <= s.tempi[s.numero_chiavi % 3])
+    if (tempo_chiave <= s.tempi[s.numero_chiavi % 3]) {
+        // A key not newer than the last one: its block is skipped whole, so that the bodies recorded
+        // after this one in the same stream read their own words.
+        salta_stato_registrato(r);
         return;
+    }
 
     const uint32_t registrato = r.leggi_u();
     flag = (flag & 0xFFFF0000u) | (registrato & 0xFFFFu);

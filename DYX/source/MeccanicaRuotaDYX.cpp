@@ -1162,7 +1162,7 @@ void ruota_ttm_dy::registra_stato(registratore& r, uint32_t& parola, int32_t& bi
 {
     componente_dinamico_dy::registra_stato(r, parola, bit);
     scrivi_bit_dy(r, parola, bit, flag & 3, 2);
-    if (r.tipo == REGISTRATORE_RETE) {
+    if (r.dettaglio == dettaglio_registratore_completo) {
         float s = slittamento_longitudinale;
         // Companded to a byte; a slip beyond the scale saturates rather than wrapping the sign.
         int c = static_cast<int>(minimo(std::sqrt(std::fabs(s) / SLITTAMENTO_MASSIMO) * 127.0f, 127.0f));
@@ -1185,7 +1185,7 @@ void ruota_ttm_dy::leggi_stato_registrato(registratore& r, uint32_t& parola, int
 {
     componente_dinamico_dy::leggi_stato_registrato(r, parola, bit, tempo_chiave, tempo_attuale);
     flag = (flag & ~3u) | leggi_bit_dy(r, parola, bit, 2);
-    if (r.tipo == REGISTRATORE_RETE) {
+    if (r.dettaglio == dettaglio_registratore_completo) {
         int b = static_cast<int>(leggi_bit_dy(r, parola, bit, 8)) - 128;
         if (tempo_chiave > tempo_chiave_slittamento) {
             float s = static_cast<float>(b * std::abs(b)) * 1024.0f * (1.0f / 1800.0f) / 16129.0f;

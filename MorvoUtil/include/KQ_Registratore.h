@@ -14,9 +14,12 @@
 #include <cstdint>
 #include <cstring>
 
-// Kinds of stream (registratore::tipo); playback and checksums of the dynamics read it.
+// Kinds of stream (registratore::tipo): the playback kind a body enters from it.
 constexpr int32_t tipo_registratore_replay = 0;
 constexpr int32_t tipo_registratore_rete = 2;
+// Detail of a recording (registratore::dettaglio): at this level the components add their extra data
+// (tyre slip, energy-recovery charge).
+constexpr int32_t dettaglio_registratore_completo = 2;
 
 class registratore : public oggetto {
 public:
@@ -28,6 +31,7 @@ public:
     int32_t posizione;          // next word to read
     int32_t lunghezza_blocco;   // free for the derived class
     int32_t tipo;               // tipo_registratore_rete or tipo_registratore_replay
+    int32_t dettaglio;          // dettaglio_registratore_completo or 0
 
     registratore()
         : oggetto(crea_etichetta("REGI")),
@@ -38,7 +42,8 @@ public:
           numero(0),
           posizione(0),
           lunghezza_blocco(0),
-          tipo(0)
+          tipo(0),
+          dettaglio(0)
     {
     }
 

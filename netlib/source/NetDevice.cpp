@@ -107,6 +107,7 @@ bool invia_parole(net_device& d, pacchetto_kpn* p, int tipo, int destinazione, i
 net_device::net_device()
     : gestori("Gestori"), errore(false), codice_errore(codice_errore_rete), modo(0), avviato(false) {
     tipo = tipo_registratore_rete;
+    dettaglio = dettaglio_registratore_completo;
     codice_errore = 0;
 }
 

@@ -654,6 +654,25 @@ TEST_F(Pneumatico, NetworkRecordingCarriesTheSlipAsOneByte)
     EXPECT_NEAR(g.velocita_rotazione, 0.3f / g.inerzia, 1e-6f);
 }
 
+// The detail word decides the slip byte, the kind only the playback: a replay recorder at full detail
+// carries it, a network-kind recorder at detail 0 does not.
+TEST_F(Pneumatico, TheDetailWordNotTheKindAddsTheSlipByte)
+{
+    struct caso {
+        int32_t tipo, dettaglio, bit_attesi;
+    };
+    for (caso c : {caso{tipo_registratore_replay, dettaglio_registratore_completo, 10},
+                   caso{tipo_registratore_replay, 0, 2}, caso{tipo_registratore_rete, 0, 2}}) {
+        banco_pneumatico b;
+        registratore_prova r(64, c.tipo);
+        r.dettaglio = c.dettaglio;
+        uint32_t parola = 0;
+        int32_t bit = 0;
+        b.gomma->registra_stato(r, parola, bit);
+        EXPECT_EQ(bit, c.bit_attesi) << c.tipo << " " << c.dettaglio;
+    }
+}
+
 TEST_F(Pneumatico, AiDrivingModeReportsItsGripIntoTheRecord)
 {
     banco_pneumatico b;

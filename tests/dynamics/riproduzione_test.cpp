@@ -81,18 +81,10 @@ TEST(Riproduzione, TreChiaviDannoLaQuadratica)
         registra_x(sorgente, r, v);
     r.riavvolgi();
     b.inizia_riproduzione(r);
-    // A key at time 0 is not later than the empty ring's newest time: not taken, nothing read.
-    b.leggi_stato_registrato(r, 0, 0);
-    EXPECT_EQ(r.posizione, 0);
     b.leggi_stato_registrato(r, 100, 100);
     EXPECT_TRUE(b.flag & CORPO_FERMO);
     EXPECT_EQ(b.posizione[0], 0.0) << "the first keys are put in place directly";
     b.leggi_stato_registrato(r, 200, 200);
-    EXPECT_EQ(b.posizione[0], 1.0);
-    // A stale key leaves the body and the read position alone.
-    const int prima = r.posizione;
-    b.leggi_stato_registrato(r, 150, 200);
-    EXPECT_EQ(r.posizione, prima);
     EXPECT_EQ(b.posizione[0], 1.0);
     b.leggi_stato_registrato(r, 300, 200);
     EXPECT_FALSE(b.flag & CORPO_FERMO) << "the recorded state word clears the hold";
@@ -101,6 +93,42 @@ TEST(Riproduzione, TreChiaviDannoLaQuadratica)
     // offset (live 1 minus the curve at 200, which is 1: none).
     b.integra(250);
     EXPECT_NEAR(b.posizione[0], 2.25, 1e-5);
+}
+
+// Two bodies share one stream, as in a replay keyframe. The first is handed a key that is not newer
+// than its last one (the same time again, and time 0 on an empty ring): it consumes the block whole,
+// its component bits included, and keeps its pose, so the second body still reads its own words.
+TEST(Riproduzione, UnaChiaveNonPiuNuovaSiSaltaIntera)
+{
+    for (int32_t tempo_vecchio : {100, 0}) {
+        corpo_rigido_dy sorgente_a("SRCA"), sorgente_b("SRCB"), a("AAAA"), b("BBBB");
+        componente_bit* bit_a = new componente_bit(0x2AAAAAAAu);
+        componente_bit* bit_letti = new componente_bit(0);
+        sorgente_a.aggiungi_componente(bit_a);
+        a.aggiungi_componente(bit_letti);
+        registratore_prova r;
+        registra_x(sorgente_a, r, 1.0);   // key 100 of a
+        registra_x(sorgente_a, r, 2.0);   // handed to a again at time tempo_vecchio
+        registra_x(sorgente_b, r, 7.0);   // b's block after it
+        r.riavvolgi();
+        a.inizia_riproduzione(r);
+        b.inizia_riproduzione(r);
+        if (tempo_vecchio > 0)
+            a.leggi_stato_registrato(r, 100, 100);
+        else
+            r.posizione = a.parole_stato_registrato(r);
+        const int prima = r.posizione;
+        bit_letti->letti = 0;
+        a.leggi_stato_registrato(r, tempo_vecchio, 100);
+        EXPECT_EQ(r.posizione - prima, 10) << "flag, position, quaternion and two words of bits";
+        EXPECT_EQ(bit_letti->letti, 0u) << "the components of a dropped block read nothing";
+        EXPECT_EQ(a.posizione[0], tempo_vecchio > 0 ? 1.0 : 0.0);
+        b.leggi_stato_registrato(r, 100, 100);
+        EXPECT_EQ(b.posizione[0], 7.0) << tempo_vecchio;
+        EXPECT_EQ(r.posizione, r.dimensione);
+        rilascia(bit_a);
+        rilascia(bit_letti);
+    }
 }
 
 TEST(Riproduzione, ScartoSfumatoOSaltoOltreSediciMetri)

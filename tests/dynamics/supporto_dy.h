@@ -14,6 +14,8 @@ public:
         buffer_lettura = parole_.data();
         capacita = capacita_parole;
         tipo = tipo_registratore;
+        // The network device records in full detail; so does a test recorder of its kind.
+        dettaglio = tipo_registratore == tipo_registratore_rete ? dettaglio_registratore_completo : 0;
     }
     // Makes everything written so far readable from the start.
     void riavvolgi()

@@ -96,6 +96,7 @@ struct registro_componente : registratore {
         capacita = 64;
         buffer_scrittura = buffer_lettura = dati;
         tipo = kind;
+        dettaglio = kind == tipo_registratore_rete ? dettaglio_registratore_completo : 0;
     }
     void registra(componente_dy& c)
     {

@@ -354,3 +354,40 @@ TEST_F(Freni, HandbrakeActsOnItsWheelsOnly)
 }
 
 }  // namespace
+
+TEST_F(Differenziale, ReactionSensingLockFollowsTheOutputsReactionsAndTheSplit)
+{
+    // No drive (input change 0) and no own inertia, so the solve leaves the split terms at 0 and each output's
+    // reaction is minus its road impulse: A = -g1, B = -g2. Outputs of inertia 1 and 2, locking value L:
+    //   X = (L - 1) min(|s A|, |(1 - s) B|) when A B >= 0, else 0;  limit = min(X, |s (A + B) - B|);
+    //   needed = (r1 - r2 + w1 - w2) x 2/3 with r1 = -g1, r2 = -g2 / 2; the torque moved is needed clamped.
+    // Output 1's impulse is then -T and output 2's +T.
+    struct caso {
+        const char* nome;
+        float s, l, g1, g2, w1;
+        float trasferita;  // T, worked out by hand
+    } casi[] = {
+        {"capped by the split", 0.3f, 3.0f, 0.01f, 0.01f, 0.1f, 0.004f},        // X 0.006, cap 0.004
+        {"the weaker side limits", 0.3f, 3.0f, 0.01f, 0.002f, 0.1f, 0.0016f},   // X 0.0028, cap 0.0016
+        {"an even split limits otherwise", 0.5f, 3.0f, 0.01f, 0.002f, 0.1f, 0.002f},  // X 0.002, cap 0.004
+        {"reactions of opposite sign lock nothing", 0.3f, 3.0f, 0.01f, -0.01f, 0.1f, 0.0f},
+        {"a locking value of 1 locks nothing", 0.3f, 1.0f, 0.01f, 0.01f, 0.1f, 0.0f},
+        {"less than the limit is needed", 0.3f, 3.0f, 0.01f, 0.01f, 0.0f, -0.01f / 3},  // needed -0.00333
+    };
+    for (const caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const std::string s = std::to_string(c.s), l = std::to_string(c.l);
+        scrivi("diff", "DYXM TIPO: DIFFERENZIALE VERSIONE: 4.0\nEFFICIENZA 1\nEFFICINTERNA 1\nINERZIA 0\n"
+                       "RAPPORTOPONTE 0.25 0.25 1\nRIPARTIZIONE " + s + " " + s + " 1\nTIPOBLOCCOREAZ 3\n"
+                       "TIROLO " + l + " " + l + " 1\nRILASCIOLO " + l + " " + l + " 1\n"
+                       "TIPOBLOCCOSLIT 0\nPRECARICA(KGM) 0 0 1\nESPONENTE 1\nLAGSLITT 0\nVITAMEDIA(MJ) 100 200\n");
+        rif<ruota_prova> r1(nuova_ruota(1.0f, c.w1)), r2(nuova_ruota(2.0f, 0.0f));
+        rif<differenziale_dy> d(new differenziale_dy("diff", r1, r2));
+        r1->coppia[0] = c.g1;
+        r2->coppia[0] = c.g2;
+        d->risolvi_accoppiamento(0.0f);
+        d->applica_coppia(0.0f);
+        EXPECT_NEAR(r1->impulso, -c.trasferita, 2e-7);
+        EXPECT_NEAR(r2->impulso, c.trasferita, 2e-7);
+    }
+}

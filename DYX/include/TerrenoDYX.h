@@ -97,6 +97,12 @@ public:
     // throw of "griglia terreno non valida".
     void crea_griglia(int n, float cella);
     void distruggi_griglia();
+    // Height grid cells, i along x: each index loses its sign bit and wraps modulo n. Without a grid the
+    // setter does nothing and the getter gives 0.
+    void imposta_altezza_griglia(int i, int j, float altezza);
+    float altezza_griglia(int i, int j) const;
+    float lato_cella() const { return dim_cella; }
+    int dimensione_griglia() const { return griglia ? dim_griglia : 0; }
 
     // Bins the triangles and walls into the region grid; a triangle goes into every region its
     // corners' bounding rectangle covers. A grid above MAX_REGIONI_TERRENO, or a failed allocation,

@@ -319,6 +319,28 @@ void terreno_dy::distruggi_griglia()
     dim_griglia = 0;
 }
 
+namespace {
+int indice_griglia(int i, int j, int n)
+{
+    const int a = (int)((uint32_t)i & 0x7FFFFFFFu) % n;
+    const int b = (int)((uint32_t)j & 0x7FFFFFFFu) % n;
+    return a + n * b;
+}
+}  // namespace
+
+void terreno_dy::imposta_altezza_griglia(int i, int j, float altezza)
+{
+    if (griglia && dim_griglia > 0)
+        griglia[indice_griglia(i, j, dim_griglia)] = altezza;
+}
+
+float terreno_dy::altezza_griglia(int i, int j) const
+{
+    if (!griglia || dim_griglia <= 0)
+        return 0.0f;
+    return griglia[indice_griglia(i, j, dim_griglia)];
+}
+
 void terreno_dy::distruggi_regioni()
 {
     if (regioni) {

@@ -1,7 +1,7 @@
-// Whole-car steps of the demo car on a flat asphalt plane. One world tick is, for every car: terrain
-// contact, the force pass and the integration (all its components in priority order). The pair
-// collision tests between cars are measured on their own (BM_PassoVeicoliConCoppie adds them; the
-// cars are 20 m apart, so each pair stops at the bounding-sphere test). Reported: vehicle steps per
+// Whole-car steps of the demo car on a flat asphalt plane, through the dynamics' own tick: terrain
+// contact, the force pass and the integration (all its components in priority order). BM_PassoVeicoli
+// steps each car as a world of its own; BM_PassoVeicoliConCoppie steps them as one world, which adds
+// the pair collision tests between cars (20 m apart, so each pair stops at the bounding-sphere test). Reported: vehicle steps per
 // second (items_per_second) and the real-time factor (simulated seconds per second of one core).
 // Goal: one car step within about 2 us, so twenty cars in real time take about 2% of a core.
 #include <benchmark/benchmark.h>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "PassoDYX.h"
 #include "TerrenoDYX.h"
 #include "VeicoloDYX.h"
 
@@ -62,7 +63,8 @@ struct mondo_banco {
     cartella_demo cartella;
     piano terreno;
     ambiente_dy aria = {{0, 0, 0}, 20.0f, 1.0f};
-    std::vector<veicolo_dy*> auto_;
+    elenco<corpo_rigido_dy> insieme;  // every car in one world
+    std::vector<elenco<corpo_rigido_dy>*> soli;  // each car in a world of its own
     int tempo = 0;
 
     explicit mondo_banco(int n)
@@ -73,11 +75,15 @@ struct mondo_banco {
             v->imposta_posa(20.0f * i, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f);
             v->flag &= ~(CORPO_FERMO | CORPO_GIOCO | CORPO_SOLO_RUOTE);
             v->cambio(0)->imposta_modo(CAMBIO_AUTOMATICO);
-            auto_.push_back(v);
+            insieme.aggiungi(v);
+            soli.push_back(new elenco<corpo_rigido_dy>);
+            soli.back()->aggiungi(v);
+            rilascia(v);
         }
         // Settle, then drive off in a gentle curve at a steady throttle.
         passi(500, false);
-        for (veicolo_dy* v : auto_) {
+        for (int i = 0; i < n; i++) {
+            auto* v = static_cast<veicolo_dy*>(insieme.voci[i]);
             v->comandi.canale[CANALE_MARCIA].intero = 2;
             v->comandi.canale[CANALE_MARCIA].flag = FLAG_COMANDO_SCRITTO;
             v->comandi.canale[CANALE_ACCELERATORE].valore = 0.3f;
@@ -88,21 +94,16 @@ struct mondo_banco {
     }
     ~mondo_banco()
     {
-        for (veicolo_dy* v : auto_)
-            rilascia(v);
+        for (elenco<corpo_rigido_dy>* e : soli)
+            rilascia(e);
     }
     void tick(bool coppie)
     {
-        const int n = (int)auto_.size();
         if (coppie)
-            for (int i = 0; i < n; i++)
-                for (int j = i + 1; j < n; j++)
-                    auto_[i]->controlla_collisione(auto_[j], tempo);
-        for (veicolo_dy* v : auto_) {
-            v->calcola_contatto_terreno(&terreno, tempo);
-            v->calcola_forze(&terreno, aria, tempo);
-            v->integra(tempo);
-        }
+            passo_corpi_dy(insieme, nullptr, &terreno, aria, tempo);
+        else
+            for (elenco<corpo_rigido_dy>* e : soli)
+                passo_corpi_dy(*e, nullptr, &terreno, aria, tempo);
         tempo += 2;
     }
     void passi(int n, bool coppie)

@@ -203,23 +203,8 @@ TEST_F(CorsaRegistrata, GuidaSuTerrenoMistoDaLoStessoStatoRegistrato)
     terreno.aggiungi_quad(-20, -150, 20, -70, -0.75f, 0.0f, 0.0f, &sabbia);
     terreno.costruisci();
 
-    struct guida_terreno : guida_prova {
-        terreno_prova* t;
-        guida_terreno(veicolo_dy* v, terreno_prova* t) : guida_prova(v), t(t) {}
-        void passo()
-        {
-            veicolo->calcola_contatto_terreno(t, tempo);
-            veicolo->calcola_forze(t, aria, tempo);
-            veicolo->integra(tempo);
-            tempo += 2;
-            sempre_finito = sempre_finito && finito(*veicolo);
-        }
-        void passi(int ms)
-        {
-            for (int m = 0; m < ms && sempre_finito; m += 2)
-                passo();
-        }
-    } g(veicolo, &terreno);
+    guida_prova g(veicolo);
+    g.terreno = &terreno;
     g.parti();
     assesta(g);
     veicolo->cambio(0)->imposta_modo(CAMBIO_AUTOMATICO);

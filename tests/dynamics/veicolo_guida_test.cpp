@@ -106,12 +106,12 @@ TEST_F(GuidaDemo, VelocitaMassimaTraMarceEResistenza)
     g.passi(2000);
     float dopo = g.kmh();
     // One tick by hand reads the aerodynamic drag at the plateau, between the force pass and the integration.
-    veicolo->calcola_contatto_terreno(&g.piano, g.tempo);
-    veicolo->calcola_forze(&g.piano, g.aria, g.tempo);
+    contatti_corpi_dy(g.corpi, nullptr, g.terreno, g.tempo);
+    forze_corpi_dy(g.corpi, g.terreno, g.aria, g.tempo);
     const float v_plateau = g.avanti();
     const float drag = veicolo->carenatura(0)->forza[2] + veicolo->alettone(0)->forza[2];
     const float giri_per_velocita = veicolo->motore(0)->velocita_rotazione / v_plateau;
-    veicolo->integra(g.tempo);
+    integra_corpi_dy(g.corpi, g.tempo);
     // The speed where the full-throttle engine power, through the gearbox's and the differential's
     // efficiency, meets that drag, which grows with the square of the speed. The tyres' rolling
     // resistance and slip keep the plateau somewhat below it.
@@ -220,8 +220,8 @@ TEST_F(GuidaDemo, AerodinamicaADuecento)
     double drag = 0, drag_curva = 0, lift = 0, lift_curva = 0, carico = 0, deportanza = 0;
     const int n = 100;
     for (int i = 0; i < n; i++) {
-        veicolo->calcola_contatto_terreno(&g.piano, g.tempo);
-        veicolo->calcola_forze(&g.piano, g.aria, g.tempo);
+        contatti_corpi_dy(g.corpi, nullptr, g.terreno, g.tempo);
+        forze_corpi_dy(g.corpi, g.terreno, g.aria, g.tempo);
         float s = g.velocita_mondo();
         drag += e->forza[2];
         drag_curva += e->drag(s) * sezione->forza_lavoro[2];
@@ -229,7 +229,7 @@ TEST_F(GuidaDemo, AerodinamicaADuecento)
         lift_curva += e->lift(s) * sezione->forza_lavoro[1];
         carico += g.carico_ruote();
         deportanza -= e->forza[1] + veicolo->alettone(0)->forza[1];
-        veicolo->integra(g.tempo);
+        integra_corpi_dy(g.corpi, g.tempo);
         g.tempo += 2;
         ASSERT_TRUE(finito(*veicolo)) << g.tempo;
     }
@@ -259,50 +259,58 @@ TEST_F(GuidaDemo, ScieRiduconoIlDragDiChiSegue)
     dietro_g.lancia(150 * KMH);
     davanti_g.marcia(0);
     dietro_g.marcia(0);
-    std::map<int, scia_dy> segmenti;
-    auto segmento = [](const veicolo_dy* v) { return (int)std::floor(-v->posizione[2] / 5.0); };
-    auto trail = [&](int s) -> scia_dy& {
-        auto it = segmenti.find(s);
-        if (it == segmenti.end()) {
-            it = segmenti.emplace(s, scia_dy{}).first;
-            it->second.inizializza();
+    // The world's air: 5 m track segments, each keeping the wakes laid into it.
+    struct scie_per_segmento : aria_corpi_dy {
+        std::map<int, scia_dy> segmenti;
+        std::map<const corpo_rigido_dy*, int> precedente;
+        static int segmento(const corpo_rigido_dy* c) { return (int)std::floor(-c->posizione[2] / 5.0); }
+        scia_dy& trail(int s)
+        {
+            auto it = segmenti.find(s);
+            if (it == segmenti.end()) {
+                it = segmenti.emplace(s, scia_dy{}).first;
+                it->second.inizializza();
+            }
+            return it->second;
         }
-        return it->second;
-    };
-    int seg_davanti = segmento(veicolo), seg_dietro = segmento(dietro);
+        void prepara(corpo_rigido_dy* c, int tempo, ambiente_dy& aria) override
+        {
+            int s = segmento(c);
+            int& prima = precedente.emplace(c, s).first->second;
+            if (s != prima) {
+                float w[3];
+                float k = c->calcola_scia(aria, w);
+                trail(prima).aggiungi_campione(tempo, w, (float)c->posizione[0], k);
+                prima = s;
+            }
+            float scia[3];
+            trail(s).trova_massima(tempo, scia, (float)c->posizione[0]);
+            if (std::fabs(scia[0]) + std::fabs(scia[1]) + std::fabs(scia[2]) > KMH)
+                c->flag |= CORPO_IN_SCIA;
+            else
+                c->flag &= ~CORPO_IN_SCIA;
+            for (int k = 0; k < 3; k++)
+                aria.vento[k] += scia[k];
+        }
+    } aria_mondo;
+    elenco<corpo_rigido_dy> corpi;
+    corpi.aggiungi(veicolo);
+    corpi.aggiungi(dietro);
+    aria_mondo.precedente[veicolo] = scie_per_segmento::segmento(veicolo);
+    aria_mondo.precedente[dietro] = scie_per_segmento::segmento(dietro);
+    const ambiente_dy aria = {{0, 0, 0}, 20, 1};
     double drag_davanti = 0, drag_dietro = 0;
     int tempo = davanti_g.tempo;
     for (int i = 0; i < 500; i++, tempo += 2) {
-        struct auto_in_pista {
-            veicolo_dy* v;
-            guida_prova* g;
-            int* precedente;
-        } auto_[2] = {{veicolo, &davanti_g, &seg_davanti}, {dietro, &dietro_g, &seg_dietro}};
-        for (auto& a : auto_) {
-            a.g->tempo = tempo;
-            a.v->calcola_contatto_terreno(&a.g->piano, tempo);
-            ambiente_dy aria = {{0, 0, 0}, 20, 1};
-            int s = segmento(a.v);
-            if (s != *a.precedente) {
-                float w[3];
-                float k = a.v->calcola_scia(aria, w);
-                trail(*a.precedente).aggiungi_campione(tempo, w, (float)a.v->posizione[0], k);
-                *a.precedente = s;
-            }
-            float scia[3];
-            trail(s).trova_massima(tempo, scia, (float)a.v->posizione[0]);
-            if (std::fabs(scia[0]) + std::fabs(scia[1]) + std::fabs(scia[2]) > KMH)
-                a.v->flag |= CORPO_IN_SCIA;
-            else
-                a.v->flag &= ~CORPO_IN_SCIA;
-            for (int k = 0; k < 3; k++)
-                aria.vento[k] += scia[k];
-            a.v->calcola_forze(&a.g->piano, aria, tempo);
-            if (i >= 400)
-                (a.v == veicolo ? drag_davanti : drag_dietro) += a.v->carenatura(0)->forza[2];
-            a.v->integra(tempo);
-            ASSERT_TRUE(finito(*a.v)) << tempo;
+        contatti_corpi_dy(corpi, nullptr, &davanti_g.piano, tempo);
+        forze_corpi_dy(corpi, &davanti_g.piano, aria, tempo, &aria_mondo);
+        if (i >= 400) {
+            drag_davanti += veicolo->carenatura(0)->forza[2];
+            drag_dietro += dietro->carenatura(0)->forza[2];
         }
+        integra_corpi_dy(corpi, tempo);
+        ASSERT_TRUE(finito(*veicolo)) << tempo;
+        ASSERT_TRUE(finito(*dietro)) << tempo;
     }
     std::printf("drag leader %.1f kgf, follower %.1f kgf\n", drag_davanti / 100 / KGF_DY, drag_dietro / 100 / KGF_DY);
     EXPECT_TRUE(dietro->flag & CORPO_IN_SCIA);

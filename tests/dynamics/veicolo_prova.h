@@ -1,6 +1,7 @@
 // The demo car on a flat plane: a copy of veicoli/gt86 in a temporary folder, an infinite asphalt plane
 // (a terrain without triangles is the plane y = 0 with its default surface), and a stepper that runs one
-// world tick as the game does (terrain contact, forces, integration) and checks every state is finite.
+// world tick through the dynamics' own tick (terrain contact, forces, integration) and checks every state
+// is finite.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "PassoDYX.h"
 #include "TerrenoDYX.h"
 #include "VeicoloDYX.h"
 #include "foundation/cartella_temporanea.h"
@@ -58,11 +60,13 @@ class guida_prova {
 public:
     veicolo_dy* veicolo;
     piano_prova piano;
+    terreno_dy* terreno = &piano;  // what the car drives on; another terrain may take the plane's place
     ambiente_dy aria = {{0, 0, 0}, 20.0f, 1.0f};
+    elenco<corpo_rigido_dy> corpi;  // the world's awake bodies: this car alone
     int tempo = 0;
     bool sempre_finito = true;
 
-    explicit guida_prova(veicolo_dy* v) : veicolo(v) {}
+    explicit guida_prova(veicolo_dy* v) : veicolo(v) { corpi.aggiungi(v); }
 
     // Reset, place at rest on the plane, fit fresh tyres.
     void parti(float x = 0.0f, float z = 0.0f)
@@ -84,9 +88,7 @@ public:
     }
     void passo()
     {
-        veicolo->calcola_contatto_terreno(&piano, tempo);
-        veicolo->calcola_forze(&piano, aria, tempo);
-        veicolo->integra(tempo);
+        passo_corpi_dy(corpi, nullptr, terreno, aria, tempo);
         tempo += 2;
         if (sempre_finito && !finito(*veicolo)) {
             sempre_finito = false;

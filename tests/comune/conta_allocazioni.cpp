@@ -1,0 +1,69 @@
+// Replaces the global operator new and delete of the test program with ones that count per thread and
+// take their memory from malloc, so the sanitizers still watch every block.
+#include "conta_allocazioni.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+thread_local int64_t allocazioni = 0;
+
+void* prendi(std::size_t n)
+{
+    ++allocazioni;
+    void* p = std::malloc(n ? n : 1);
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+
+void* prendi_allineato(std::size_t n, std::align_val_t a)
+{
+    ++allocazioni;
+    std::size_t allineamento = static_cast<std::size_t>(a);
+    if (allineamento < sizeof(void*))
+        allineamento = sizeof(void*);
+    void* p = nullptr;
+    if (posix_memalign(&p, allineamento, n ? n : 1) != 0)
+        throw std::bad_alloc();
+    return p;
+}
+
+}  // namespace
+
+conta_allocazioni::conta_allocazioni() : inizio_(allocazioni) {}
+
+int64_t conta_allocazioni::numero() const { return allocazioni - inizio_; }
+
+void* operator new(std::size_t n) { return prendi(n); }
+void* operator new[](std::size_t n) { return prendi(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept
+{
+    try {
+        return prendi(n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept
+{
+    try {
+        return prendi(n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new(std::size_t n, std::align_val_t a) { return prendi_allineato(n, a); }
+void* operator new[](std::size_t n, std::align_val_t a) { return prendi_allineato(n, a); }
+
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }

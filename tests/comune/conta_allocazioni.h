@@ -1,0 +1,16 @@
+// Counts the heap allocations made on the calling thread while a conta_allocazioni lives: a hot-path test
+// wraps its loop in one and expects numero() to stay 0. The counting operator new and delete live in
+// conta_allocazioni.cpp, linked into the test programs that use this (see tests/CMakeLists.txt).
+#pragma once
+
+#include <cstdint>
+
+class conta_allocazioni {
+public:
+    conta_allocazioni();
+    // Allocations on this thread since construction (every form of operator new, array and aligned ones too).
+    int64_t numero() const;
+
+private:
+    int64_t inizio_;
+};

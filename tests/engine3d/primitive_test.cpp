@@ -542,3 +542,52 @@ TEST_F(PrimitivaGL, EveryKindWithAnyCornerCountLinksDrawsAndCopiesWithinItsArray
     EXPECT_EQ(provati, 9 * 14);
     rilascia(g);
 }
+
+TEST_F(PrimitivaGL, BillboardCornersTakeTheTextureOfTheirOwnCorner)
+{
+    // The quad's four corners, caught in feedback mode: each corner carries the texture coordinates of
+    // its own corner's texture index, whatever the positions used (only corners 1 and 2 place it).
+    geometria3d* g = geometria_di({{-0.5f, -0.6f, 0}, {0, -0.6f, 0}, {0, 0.6f, 0}, {0.5f, 0.6f, 0}});
+    g->FLAG = 0;
+    const float tex[4][2] = {{0.1f, 0.2f}, {0.3f, 0.4f}, {0.5f, 0.6f}, {0.7f, 0.8f}};
+    for (int k = 0; k < 4; ++k) {
+        g->valore(k, 2)[0] = tex[k][0];
+        g->valore(k, 2)[1] = tex[k][1];
+    }
+    g->imposta_array(ARRAY_COORD_TEX);
+    primitiva3d* b = crea_primitiva("BILL", 4);
+    imposta_angoli(b, {0, 1, 2, 3});
+    b->collega_geometria(g);
+    mondo3d m;
+    m.carica_identita();
+    glDisable(GL_CULL_FACE);
+    m.imposta_orientamento_billboard(0, 0, 1);
+    std::vector<GLfloat> dati(1024);
+    glFeedbackBuffer(static_cast<GLsizei>(dati.size()), GL_3D_COLOR_TEXTURE, dati.data());
+    glRenderMode(GL_FEEDBACK);
+    b->disegna(&m, g, 1.0f);
+    const GLint n = glRenderMode(GL_RENDER);
+    ASSERT_GT(n, 0);
+    // Expected corners in the -1..1 view: bottom left, bottom right, top right, top left.
+    const float angoli[4][2] = {{-0.5f, -0.6f}, {0.5f, -0.6f}, {0.5f, 0.6f}, {-0.5f, 0.6f}};
+    int visti[4] = {0, 0, 0, 0};
+    for (GLint i = 0; i < n;) {
+        ASSERT_EQ(dati[i], static_cast<GLfloat>(GL_POLYGON_TOKEN));
+        const int vertici = static_cast<int>(dati[i + 1]);
+        i += 2;
+        for (int v = 0; v < vertici; ++v, i += 11) {
+            const float x = dati[i] / banco_gl::larghezza * 2 - 1, y = dati[i + 1] / banco_gl::altezza * 2 - 1;
+            int c = 0;
+            while (c < 4 && (std::fabs(x - angoli[c][0]) > 0.02f || std::fabs(y - angoli[c][1]) > 0.02f))
+                ++c;
+            ASSERT_LT(c, 4) << x << " " << y;
+            EXPECT_NEAR(dati[i + 7], tex[c][0], 1e-6) << "corner " << c;
+            EXPECT_NEAR(dati[i + 8], tex[c][1], 1e-6) << "corner " << c;
+            ++visti[c];
+        }
+    }
+    for (int c = 0; c < 4; ++c)
+        EXPECT_GT(visti[c], 0) << "corner " << c;
+    rilascia(b);
+    rilascia(g);
+}

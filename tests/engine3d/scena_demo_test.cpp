@@ -1,6 +1,7 @@
 // The demo scene, drawn the way the racing game drives the world: a checkered mirror floor with a lit
 // cube above it, the cube's shadow on a second floor area, a translucent pane and two billboard trees.
 // The frame is written out as an image; probe pixels check each effect.
+#include "Kr8_CapacitaGL.h"
 #include "Kr8_Composizione.h"
 #include "Kr8_Framebuffer.h"
 #include "Kr8_GL.h"
@@ -316,4 +317,55 @@ TEST_F(ScenaDemo, WithoutShadowsTheFloorUnderTheCubeIsLit)
     const int a = luminanza(banco_gl::leggi_pixel(ombra.x, ombra.y));
     const int b = luminanza(banco_gl::leggi_pixel(luce.x, luce.y));
     EXPECT_GT(a, b * 85 / 100) << a << " " << b;
+}
+
+namespace {
+
+// Records, at every draw, the billboard rotation the shaders are given and the world's own.
+class sonda_billboard : public entita3d {
+public:
+    struct lettura {
+        bool nel_riflesso;
+        float seno_shader, coseno_shader, seno_mondo, coseno_mondo;
+    };
+    sonda_billboard() : entita3d("sonda") {}
+    void disegna(mondo3d* mondo, maschera_passate maschera, int) override
+    {
+        const bool nel_riflesso = (maschera & PASSATA_RIFLESSO) && maschera != PASSATA_RIFLESSO;
+        letture.push_back({nel_riflesso, seno_billboard(), coseno_billboard(), mondo->seno_billboard,
+                           mondo->coseno_billboard});
+    }
+    std::vector<lettura> letture;
+};
+
+}  // namespace
+
+TEST_F(ScenaDemo, InTheMirrorTheShadersBillboardRotationIsInvertedAndRestoredAfter)
+{
+    mondo3d m;
+    luci(m);
+    m.imposta_passate(PASSATA_RIFLESSO | PASSATA_TRASPARENTE);
+    aggiungi(m, new entita_modello("demo_specchio", 0, 0, 0), 10);
+    auto* sonda = new sonda_billboard();
+    oggetto::trattieni(sonda);
+    aggiungi(m, sonda, 5);
+    disegna_fotogramma(m, false);
+    // The camera is turned about x only, so the world's facing has a cosine of magnitude 1; inside the
+    // mirror pass the world and the shaders both have the opposite.
+    const float seno = m.seno_billboard, coseno = m.coseno_billboard;
+    ASSERT_GT(std::fabs(coseno), 0.5f);
+    int riflesse = 0, dirette = 0;
+    for (const auto& l : sonda->letture) {
+        const float verso = l.nel_riflesso ? -1.0f : 1.0f;
+        EXPECT_FLOAT_EQ(l.seno_mondo, verso * seno) << l.nel_riflesso;
+        EXPECT_FLOAT_EQ(l.coseno_mondo, verso * coseno) << l.nel_riflesso;
+        EXPECT_FLOAT_EQ(l.seno_shader, l.seno_mondo) << l.nel_riflesso;
+        EXPECT_FLOAT_EQ(l.coseno_shader, l.coseno_mondo) << l.nel_riflesso;
+        ++(l.nel_riflesso ? riflesse : dirette);
+    }
+    EXPECT_GT(riflesse, 0);
+    EXPECT_GT(dirette, 0);
+    EXPECT_FLOAT_EQ(seno_billboard(), seno);
+    EXPECT_FLOAT_EQ(coseno_billboard(), coseno);
+    rilascia(sonda);
 }

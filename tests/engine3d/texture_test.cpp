@@ -2,6 +2,7 @@
 // to the driver's size, uploads, screen copies and render-target surfaces.
 #include "Kr8_Cache.h"
 #include "Kr8_CapacitaGL.h"
+#include "Kr8_GL.h"
 #include "Kr8_Texture2d.h"
 #include "banco_gl.h"
 
@@ -332,6 +333,50 @@ TEST_F(Texture, SurfacesAreAllocatedForTheirKind)
     EXPECT_EQ(parametro_livello(t, GL_TEXTURE_INTERNAL_FORMAT), GL_RGBA8);
     t->alloca_superficie(16, 16, 8, 8, 0, 0);
     EXPECT_EQ(parametro_livello(t, GL_TEXTURE_INTERNAL_FORMAT), GL_RGBA32F_ARB);
+    EXPECT_EQ(banco_gl::svuota_errori(), static_cast<unsigned>(GL_NO_ERROR));
+    rilascia(t);
+}
+
+TEST_F(Texture, RectangleSurfacesAreClampedToTheirOwnLimitAndTakeDrawing)
+{
+    // A rectangle limit below the 2D one: the surface follows the rectangle limit.
+    limita_dimensione_rettangolo(32);
+    ASSERT_GT(dimensione_max_texture(), 32);
+    texture_interna3d* t = new texture_interna3d("rettangolo", GL_TEXTURE_RECTANGLE_ARB, 8, 8, 1);
+    t->alloca_superficie(64, 16, 3, 1, 0, 0);
+    limita_dimensione_rettangolo(-1);
+    EXPECT_NE(t->id_gl, 0u);
+    EXPECT_TRUE(t->bersaglio_colore);
+    EXPECT_EQ(t->larghezza, 32);
+    EXPECT_EQ(t->altezza, 16);
+    GLint w = 0, h = 0;
+    glBindTexture(GL_TEXTURE_RECTANGLE_ARB, t->id_gl);
+    glGetTexLevelParameteriv(GL_TEXTURE_RECTANGLE_ARB, 0, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(GL_TEXTURE_RECTANGLE_ARB, 0, GL_TEXTURE_HEIGHT, &h);
+    glBindTexture(GL_TEXTURE_RECTANGLE_ARB, 0);
+    EXPECT_EQ(w, 32);
+    EXPECT_EQ(h, 16);
+    EXPECT_EQ(banco_gl::svuota_errori(), static_cast<unsigned>(GL_NO_ERROR)) << "rectangles take no repeat wrap";
+
+    // Drawn into as a frame buffer's colour and read back.
+    GLuint fb = 0;
+    kr8gl::GenFramebuffersEXT(1, &fb);
+    kr8gl::BindFramebufferEXT(GL_FRAMEBUFFER_EXT, fb);
+    kr8gl::FramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_RECTANGLE_ARB, t->id_gl, 0);
+    ASSERT_EQ(kr8gl::CheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE_EXT));
+    glViewport(0, 0, 32, 16);
+    glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    kr8gl::BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    kr8gl::DeleteFramebuffersEXT(1, &fb);
+    std::vector<unsigned char> v(32 * 16 * 4);
+    glBindTexture(GL_TEXTURE_RECTANGLE_ARB, t->id_gl);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_RECTANGLE_ARB, 0, GL_RGBA, GL_UNSIGNED_BYTE, v.data());
+    glBindTexture(GL_TEXTURE_RECTANGLE_ARB, 0);
+    EXPECT_EQ(v[0], 0);
+    EXPECT_EQ(v[2], 255);
+    EXPECT_EQ(v[(32 * 16 - 1) * 4 + 2], 255);
     EXPECT_EQ(banco_gl::svuota_errori(), static_cast<unsigned>(GL_NO_ERROR));
     rilascia(t);
 }

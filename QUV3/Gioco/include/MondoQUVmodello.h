@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "ContattoDYX.h"
 #include "CorpoRigidoDYX.h"
 #include "KQ_Elenchi.h"
 #include "KQ_Log.h"
@@ -30,12 +31,9 @@ using tempo_mondo = int32_t;
 constexpr tempo_mondo passo_mondo_ms = 2;         // one tick
 constexpr tempo_mondo periodo_fotogramma_ms = 100; // one keyframe every 100 ms of live time
 
-// What each tick gives every awake body's force computation.
-struct record_ambiente {
-    float vento[3];     // air velocity, m/step: the strongest wake at the body's segment
-    float temperatura;  // 30; 20 on a wet track
-    float densita;      // 1.0
-};
+// What each tick gives every awake body's force computation: the air velocity (the strongest wake at
+// the body's segment, m/step), the ambient temperature (30; 20 on a wet track) and the density factor (1).
+using record_ambiente = ambiente_dy;
 
 class mondoQUV_modello : public oggetto {
 public:

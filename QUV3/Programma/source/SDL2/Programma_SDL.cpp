@@ -7,6 +7,7 @@
 #include "Kr8_CapacitaGL.h"
 #include "MotionDevice.h"
 #include "NetDevice.h"
+#include "OstacoloModello.h"
 #include "SoundDevice.h"
 
 #include <SDL.h>
@@ -37,6 +38,7 @@ void piattaforma_sdl::chiudi_rete_se_attiva() { dispositivo_rete.chiudi_se_attiv
 const char* piattaforma_sdl::leggi_versione()
 {
     azzera_aggiornamenti();
+    scrivi_sigla_spec();
     leggi_versione_programma();
     return versione_programma();
 }

@@ -12,10 +12,6 @@
 #include <cstring>
 #include <locale.h>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <xmmintrin.h>
-#endif
-
 // Globals in the order the program builds them. No constructor here reads another global.
 int32_t codice_errore_rete = 0;
 char buffer_testo[dimensione_buffer_testo];
@@ -29,26 +25,9 @@ opzioni crea_predefinite()
     o.imposta_predefiniti();
     return o;
 }
-
-// Subnormal results flush to zero and subnormal inputs count as zero for the whole run. Threads started
-// later inherit the mode. This object file is always linked: the log reads codice_errore_rete above.
-struct flush_denormali {
-    flush_denormali()
-    {
-#if defined(__x86_64__) || defined(__i386__)
-        _mm_setcsr(_mm_getcsr() | 0x8040);  // FTZ | DAZ
-#elif defined(__aarch64__)
-        uint64_t fpcr;
-        __asm__ __volatile__("mrs %0, fpcr" : "=r"(fpcr));
-        fpcr |= uint64_t(1) << 24;  // FZ
-        __asm__ __volatile__("msr fpcr, %0" : : "r"(fpcr));
-#endif
-    }
-};
 }  // namespace
 
 opzioni opzioni_correnti = crea_predefinite();
-static flush_denormali flush_denormali_attivo;
 
 namespace {
 void copia_testo(char* destinazione, size_t dimensione, const char* testo)

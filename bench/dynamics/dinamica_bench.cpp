@@ -3,22 +3,11 @@
 
 #include <array>
 #include <vector>
-#if defined(__SSE__) || defined(__x86_64__)
-#include <xmmintrin.h>
-#endif
 
 #include "CorpoRigidoDYX.h"
 #include "TerrenoDYX.h"
 
 namespace {
-
-// The program runs with flush-to-zero and denormals-are-zero.
-void modo_virgola_mobile()
-{
-#if defined(__SSE__) || defined(__x86_64__)
-    _mm_setcsr(_mm_getcsr() | 0x8040);
-#endif
-}
 
 // A component on its own frame of the body that pushes a little every step.
 class spinta_bench : public componente_dy {
@@ -45,7 +34,6 @@ public:
 
 void BM_PassoCorpoRigido(benchmark::State& stato)
 {
-    modo_virgola_mobile();
     corpo_rigido_dy corpo("BNCH");
     std::vector<componente_dy*> componenti;
     for (int i = 0; i < stato.range(0); i++) {
@@ -109,7 +97,6 @@ public:
 
 void BM_AltezzaTerreno(benchmark::State& stato)
 {
-    modo_virgola_mobile();
     static terreno_bench terreno;
     const bool con_suggerimento = stato.range(0) != 0;
     triangolo_terreno_dy* suggerimento = nullptr;

@@ -2,7 +2,6 @@
 // update. A car step (body, 4 tyres, drivetrain, aero) should stay within about 2 us, so a tyre
 // contact should cost no more than about 250 ns.
 #include <benchmark/benchmark.h>
-#include <xmmintrin.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -21,7 +20,6 @@ class pneumatico_banco {
 public:
     pneumatico_banco()
     {
-        _mm_setcsr(_mm_getcsr() | 0x8040);  // flush-to-zero and denormals-are-zero, as the program runs
         namespace fs = std::filesystem;
         char modello[] = "/tmp/quvbench-XXXXXX";
         cartella_ = mkdtemp(modello);

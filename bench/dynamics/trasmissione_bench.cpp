@@ -1,7 +1,6 @@
 // One driveline step of the demo car at every 2 ms: engine, clutch, gearbox, differential, two driven
 // wheels, four brakes and the brake pump (their dynamics, then their updates, in the vehicle's order).
 #include <benchmark/benchmark.h>
-#include <xmmintrin.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -21,7 +20,6 @@ public:
 
     banco_trasmissione()
     {
-        _mm_setcsr(_mm_getcsr() | 0x8040);  // flush-to-zero and denormals-are-zero, as the program runs
         namespace fs = std::filesystem;
         char modello[] = "/tmp/quvbench-XXXXXX";
         cartella_ = mkdtemp(modello);

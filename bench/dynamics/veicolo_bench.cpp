@@ -5,7 +5,6 @@
 // second (items_per_second) and the real-time factor (simulated seconds per second of one core).
 // Goal: one car step within about 2 us, so twenty cars in real time take about 2% of a core.
 #include <benchmark/benchmark.h>
-#include <xmmintrin.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -23,7 +22,6 @@ class cartella_demo {
 public:
     cartella_demo()
     {
-        _mm_setcsr(_mm_getcsr() | 0x8040);  // flush-to-zero and denormals-are-zero, as the program runs
         namespace fs = std::filesystem;
         char modello[] = "/tmp/quvbench-XXXXXX";
         radice_ = mkdtemp(modello);

@@ -11,13 +11,13 @@
 #include "Kr8_NodoScena.h"
 #include "Kr8_Shader.h"
 #include "Kr8_Texture2d.h"
+#include "KQ_VirgolaMobile.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <dirent.h>
 #include <ftw.h>
 #include <unistd.h>
-#include <xmmintrin.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -79,7 +79,7 @@ struct ambiente_fuzz {
     ambiente_fuzz()
     {
         // Flush-to-zero and denormals-are-zero, as the program runs.
-        _mm_setcsr(_mm_getcsr() | 0x8040);
+        imposta_virgola_mobile();
         const char* base = std::getenv("TMPDIR");
         std::string modello = std::string(base && *base ? base : "/tmp") + "/quv_fuzz_XXXXXX";
         if (!mkdtemp(modello.data()) || chdir(modello.c_str()) != 0) {

@@ -29,7 +29,6 @@ protected:
 
     void SetUp() override
     {
-        _mm_setcsr(_mm_getcsr() | 0x8040);
         const char* sorgente = std::getenv("QUV_SOURCE_DIR");
         ASSERT_NE(sorgente, nullptr);
         imposta_directory_modelli((std::string(sorgente) + "/content/data/veicoli/gt86/modelli/").c_str());

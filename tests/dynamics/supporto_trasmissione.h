@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <xmmintrin.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -48,8 +47,7 @@ inline void imposta_velocita_avanti(ruota_prova& r, float v)
     r.cinematica->aggiorna();
 }
 
-// A private models folder for one test, removed with its files at the end. Also sets flush-to-zero
-// as the program does, and leaves the damage switch off.
+// A private models folder for one test, removed with its files at the end. Leaves the damage switch off.
 class ProvaComponenti : public ::testing::Test {
 protected:
     std::string cartella;
@@ -57,7 +55,6 @@ protected:
 
     void SetUp() override
     {
-        _mm_setcsr(_mm_getcsr() | 0x8040);
         char modello[] = "/tmp/quv_trasmissione_XXXXXX";
         ASSERT_NE(mkdtemp(modello), nullptr);
         cartella = std::string(modello) + "/";

@@ -2,14 +2,40 @@
 
 #include <cfloat>
 
-// The foundation library switches flush-to-zero and denormals-are-zero on before main runs.
-TEST(VirgolaMobile, SubnormalResultsAreFlushedToZero)
+#include "KQ_VirgolaMobile.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <xmmintrin.h>
+#endif
+
+namespace {
+bool prodotti_azzerati()
 {
     volatile float minimo = FLT_MIN;
     volatile float meta = 0.5f;
-    float prodotto = minimo * meta;
-    EXPECT_EQ(prodotto, 0.0f);
     volatile double minimo_d = DBL_MIN;
-    double prodotto_d = minimo_d * 0.25;
-    EXPECT_EQ(prodotto_d, 0.0);
+    volatile double quarto = 0.25;
+    return minimo * meta == 0.0f && minimo_d * quarto == 0.0;
 }
+}  // namespace
+
+// The test main sets the mode, as the program's entry does.
+TEST(VirgolaMobile, SubnormalResultsAreFlushedToZero)
+{
+    EXPECT_TRUE(virgola_mobile_impostata());
+    EXPECT_TRUE(prodotti_azzerati());
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+TEST(VirgolaMobile, TheCallSwitchesAClearedModeOn)
+{
+    const unsigned int modo = _mm_getcsr();
+    _mm_setcsr(modo & ~0x8040u);
+    EXPECT_FALSE(virgola_mobile_impostata());
+    EXPECT_FALSE(prodotti_azzerati());  // subnormal results without it
+    imposta_virgola_mobile();
+    EXPECT_TRUE(virgola_mobile_impostata());
+    EXPECT_TRUE(prodotti_azzerati());
+    _mm_setcsr(modo);
+}
+#endif

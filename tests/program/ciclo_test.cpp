@@ -1,5 +1,6 @@
 // The run's loops over a scripted platform: start-up order, main loop, display rebuild, failures.
 #include "GLcontext.h"
+#include "KQ_VirgolaMobile.h"
 #include "Programma.h"
 #include "QUV3base.h"
 #include "foundation/cartella_temporanea.h"
@@ -51,6 +52,19 @@ TEST_F(Ciclo, QuitOnFrameThreeDrawsAndUpdatesSoundThreeTimes)
     EXPECT_EQ(p.chiamate.back(), "chiudi_sdl");
     EXPECT_TRUE(nel_log("QUV3 Engine (unbranded) fermato!\n"));
     EXPECT_GT(stato_esecuzione, 0);
+}
+
+TEST_F(Ciclo, TheEntrySetsFlushToZeroBeforeItsProbe)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_setcsr(_mm_getcsr() & ~0x8040u);
+    ASSERT_FALSE(virgola_mobile_impostata());
+#endif
+    p.copioni = {{1}};
+    EXPECT_EQ(esegui_programma("quvsim", p), esito_normale);
+    EXPECT_TRUE(virgola_mobile_impostata());
+    EXPECT_FALSE(nel_log("numeri subnormali"));
+    imposta_virgola_mobile();
 }
 
 TEST_F(Ciclo, StartUpAndShutdownRunInOrder)
@@ -363,7 +377,7 @@ TEST(CartellaProgramma, FolderPartOfTheProgramPath)
 TEST(SondaSubnormali, SilentWithFlushToZeroAndSevenWarningsWithout)
 {
     cartella_temporanea cartella;
-    EXPECT_EQ(sonda_subnormali(), 0);  // the program's static initialiser set the mode
+    EXPECT_EQ(sonda_subnormali(), 0);  // the test main set the mode, as the entry does
 #if defined(__x86_64__) || defined(__i386__)
     unsigned int modo = _mm_getcsr();
     _mm_setcsr(modo & ~0x8040u);

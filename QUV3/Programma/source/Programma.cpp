@@ -3,6 +3,7 @@
 
 #include "GLcontext.h"
 #include "KQ_Log.h"
+#include "KQ_VirgolaMobile.h"
 
 #include <cfloat>
 #include <cstdio>
@@ -211,6 +212,7 @@ int ciclo_display(piattaforma& p)
 
 int esegui_programma(const char* percorso_programma, piattaforma& p)
 {
+    imposta_virgola_mobile();  // before anything steps, and before the audio and network threads start
     char cartella[1024];
     if (cartella_programma(percorso_programma, cartella, sizeof cartella) && chdir(cartella) != 0)
         std::fprintf(stderr, "quvsim: cannot change to folder %s\n", cartella);

@@ -14,3 +14,7 @@ bool scrivi_file(const std::string& percorso, const std::vector<unsigned char>& 
 // A BMP of w x h pixels from top-down rows: 8 bits (values, with a grey palette), 24 bits (red, green,
 // blue) or 32 bits (red, green, blue, alpha).
 std::vector<unsigned char> crea_bmp(int w, int h, int bit, const std::vector<unsigned char>& pixel);
+
+// The 128 x 128 8-bit glyph atlas (8 x 8 cells of 16 pixels, characters 32 to 95; the value is alpha) that
+// every demo font is made of.
+std::vector<unsigned char> atlante_font();

@@ -1,5 +1,6 @@
-// The real program in a run folder of its own, started by absolute path from another folder: the clean
-// end on SIGTERM, the failure statuses, the fall-back to the minimal mode and the installer.
+// The real program in a run folder of its own (the built content linked into it), started by absolute path
+// from another folder: the clean end on SIGTERM, the failure statuses, the fall-back to the minimal mode and
+// the installer.
 #include "Programma.h"
 #include "QUV3base.h"
 #include "foundation/cartella_temporanea.h"
@@ -46,6 +47,9 @@ protected:
         fs::create_directories(run / "config");
         fs::create_directories(altrove);
         fs::create_symlink(programma, run / "quvsim");
+        for (const char* contenuto : {"gui", "musica", "font", "materiali", "oggetti", "postprocessing"})
+            if (fs::exists(fs::path(origine) / contenuto))
+                fs::create_directory_symlink(fs::path(origine) / contenuto, run / contenuto);
     }
     void TearDown() override
     {
@@ -212,4 +216,16 @@ TEST_F(Programma, WithoutAnInstalledVersionTheInstallerRunsAndEndsTheRun)
     std::string l = log();
     EXPECT_TRUE(contiene(l, "Exception! Installer terminato - normale esecuzione QUV3 abortita"));
     EXPECT_FALSE(contiene(l, "Creazione QUV3 gui"));
+}
+
+TEST_F(Programma, WithoutItsMenuFolderTheInterfaceCannotBeBuilt)
+{
+    scrivi_versione();
+    fs::remove(run / "gui");
+    avvia();
+    EXPECT_EQ(attendi_fine(), esito_gui_non_creata) << uscita();
+    std::string l = log();
+    EXPECT_TRUE(contiene(l, "Exception! Niente GUI")) << l;
+    EXPECT_TRUE(contiene(l, "Errore in creazione QUV3 gui!!!"));
+    EXPECT_TRUE(contiene(uscita(), "the user interface cannot be built")) << uscita();
 }

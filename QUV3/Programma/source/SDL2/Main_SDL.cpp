@@ -1,6 +1,6 @@
 // Program entry.
 #include "Programma_SDL.h"
-#include "SchermiMinimi.h"
+#include "SchermiReali.h"
 
 #include <SDL.h>
 
@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv)
 {
-    piattaforma_sdl piattaforma(crea_schermo_minimo, crea_installer_minimo);
+    piattaforma_sdl piattaforma(crea_menu_principale, crea_installer_reale);
     try {
         return esegui_programma(argc > 0 ? argv[0] : "", piattaforma);
     } catch (...) {

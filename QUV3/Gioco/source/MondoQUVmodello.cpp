@@ -5,6 +5,7 @@
 #include "CircuitoModello.h"
 #include "KQ_Liste.h"
 #include "OstacoloModello.h"
+#include "PassoDYX.h"
 #include "RegistratoreMemoria.h"
 #include "VeicoloModello.h"
 
@@ -30,6 +31,35 @@ float avvolgi(float d, float giro)
         d -= giro;
     return d;
 }
+
+// The wake a body leaves in the segment it has just left, and the strongest wake it is in.
+class scia_mondo : public aria_corpi_dy {
+public:
+    explicit scia_mondo(circuito_modello* c) : circuito_(c) {}
+
+    void prepara(corpo_rigido_dy* q, int t, ambiente_dy& aria) override
+    {
+        tracciamento_pista_dy& tq = q->tracciamento;
+        if (tq.codice_pista != tq.codice_precedente) {
+            float scia[3];
+            const float peso = q->calcola_scia(aria, scia);
+            circuito_->aggiungi_scia(static_cast<codice_posizione>(tq.codice_precedente), scia, t, tq.laterale_pista,
+                                     peso);
+        }
+        float vento[3];
+        circuito_->scia_massima(static_cast<codice_posizione>(tq.codice_pista), t, vento, tq.laterale_pista);
+        if (std::fabs(vento[0]) + std::fabs(vento[1]) + std::fabs(vento[2]) > soglia_scia)
+            q->flag |= CORPO_IN_SCIA;
+        else
+            q->flag &= ~CORPO_IN_SCIA;
+        aria.vento[0] = vento[0];
+        aria.vento[1] = vento[1];
+        aria.vento[2] = vento[2];
+    }
+
+private:
+    circuito_modello* circuito_;
+};
 
 corpo_rigido_dy* davanti(corpo_rigido_dy* c) { return static_cast<corpo_rigido_dy*>(c->precedente); }
 corpo_rigido_dy* dietro(corpo_rigido_dy* c) { return static_cast<corpo_rigido_dy*>(c->successivo); }
@@ -279,48 +309,11 @@ void mondoQUV_modello::passo(tempo_mondo t)
         }
     }
 
-    // 3. Contacts: awake pairs, awake against resting (a woken body joins the awake ones at once),
-    // each awake body against the circuit.
-    for (int i = 0; i < corpi_attivi.numero; ++i) {
-        corpo_rigido_dy* q = corpi_attivi.voci[i];
-        for (int j = i + 1; j < corpi_attivi.numero; ++j)
-            q->controlla_collisione(corpi_attivi.voci[j], t);
-        for (int k = corpi_fermi.numero - 1; k >= 0; --k) {
-            corpo_rigido_dy* r = corpi_fermi.voci[k];
-            q->controlla_collisione(r, t);
-            if (!(r->flag & CORPO_A_RIPOSO))
-                sposta(corpi_fermi, k, corpi_attivi);
-        }
-        q->calcola_contatto_terreno(circuito, t);
-    }
-
-    // 4-5. Wakes and forces.
-    record_ambiente ambiente{{0.0f, 0.0f, 0.0f}, circuito->pista_bagnata ? 20.0f : 30.0f, 1.0f};
-    for (int i = 0; i < corpi_attivi.numero; ++i) {
-        corpo_rigido_dy* q = corpi_attivi.voci[i];
-        tracciamento_pista_dy& tq = q->tracciamento;
-        ambiente.vento[0] = ambiente.vento[1] = ambiente.vento[2] = 0.0f;
-        if (tq.codice_pista != tq.codice_precedente) {
-            float scia[3];
-            const float peso = q->calcola_scia(ambiente, scia);
-            circuito->aggiungi_scia(static_cast<codice_posizione>(tq.codice_precedente), scia, t, tq.laterale_pista,
-                                    peso);
-        }
-        float vento[3];
-        circuito->scia_massima(static_cast<codice_posizione>(tq.codice_pista), t, vento, tq.laterale_pista);
-        if (std::fabs(vento[0]) + std::fabs(vento[1]) + std::fabs(vento[2]) > soglia_scia)
-            q->flag |= CORPO_IN_SCIA;
-        else
-            q->flag &= ~CORPO_IN_SCIA;
-        ambiente.vento[0] = vento[0];
-        ambiente.vento[1] = vento[1];
-        ambiente.vento[2] = vento[2];
-        q->calcola_forze(circuito, ambiente, t);
-    }
-
-    // 6. Integration.
-    for (int i = 0; i < corpi_attivi.numero; ++i)
-        corpi_attivi.voci[i]->integra(t);
+    // 3-6. Contacts (awake pairs, awake against resting, each awake body against the circuit; a woken
+    // body joins the awake ones at once), wakes and forces, integration.
+    const record_ambiente ambiente{{0.0f, 0.0f, 0.0f}, circuito->pista_bagnata ? 20.0f : 30.0f, 1.0f};
+    scia_mondo scia(circuito);
+    passo_corpi_dy(corpi_attivi, &corpi_fermi, circuito, ambiente, t, &scia);
 
     // 7. Track ring.
     for (int i = 0; i < corpi_attivi.numero; ++i) {

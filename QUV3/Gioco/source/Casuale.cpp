@@ -1,0 +1,7 @@
+#include "Casuale.h"
+
+#include <cstdlib>
+
+int numero_casuale() { return std::rand(); }
+
+void semina_casuale(unsigned seme) { std::srand(seme); }

@@ -66,13 +66,13 @@ public:
     float momento_asse_sterzo;        // moment about the steering axis (force feedback)
     float momento_aderenza;           // grip moment
 
-    int32_t collegamento;   // last collega_motore flag; nothing reads it
     int32_t numero_serie;   // value of the process-wide wheel counter at construction
 
     static int32_t contatore_ruote;
 
-    void collega_motore(int flag) override { collegamento = flag; }
-    // The wheel ends the chain: its overall ratio is 1 whatever the target.
+    // The wheel ends the chain: the power unit's flag goes no further, and its overall ratio is 1
+    // whatever the target.
+    void collega_motore(int flag) override {}
     float rapporto_totale(float obiettivo) override { return 1.0f; }
 
     // Shares the pending road impulse with a rigidly joined shaft of inertia J above; returns the
@@ -188,7 +188,6 @@ struct distribuzione_pressione_dy {
 class ruota_ttm_dy : public ruota_dy {
 public:
     mescola_dy mescole[MAX_MESCOLE_DY];
-    int32_t collegamento_gomma;   // the tyre's own connection flag; nothing reads it
 
     // Spin state.
     double momento;               // M = -inertia x spin
@@ -245,7 +244,6 @@ public:
     void termina_riproduzione() override;
     void calcola_dinamica(float forza_out[3], float coppia_out[3]) override;
 
-    void collega_motore(int flag) override { collegamento_gomma = flag; }
     float risolvi_accoppiamento(float inerzia_sopra) override;
     void applica_coppia(float delta_velocita) override;
     float temperatura(int zona) override;

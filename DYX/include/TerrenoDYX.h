@@ -48,7 +48,6 @@ struct regione_terreno_dy {
     int32_t num_muri;
     triangolo_terreno_dy** triangoli;  // owned by the region
     muro_terreno_dy** muri;            // owned by the region
-    void* altro;                       // never filled
 
     // The containing surface closest below the point, accepting surfaces up to 0.5 m above it.
     triangolo_terreno_dy* scegli_triangolo(float x, float y, float z) const;
@@ -111,8 +110,8 @@ public:
     void distruggi_regioni();
 
     // The triangle under the point or null. A valid hint that still contains (x, z) is returned
-    // as it is (unless bit 12 of flag_simulazione is on); otherwise the region is searched and the
-    // result stored into the hint.
+    // as it is (unless flag_simulazione has SIMULAZIONE_SENZA_SUGGERIMENTI); otherwise the region is
+    // searched and the result stored into the hint.
     triangolo_terreno_dy* trova_triangolo(float x, float y, float z, triangolo_terreno_dy** suggerimento);
 
     // Ground height at p, with the unit normal when asked. With a hint the triangle is looked up

@@ -216,7 +216,7 @@ void elemento_collassabile_dy::calcola_contatto(contatto_dy& c, float forza_out[
     if (v > picco_avvicinamento) {
         picco_avvicinamento = v;
         if (v > maxveldann.valore) {
-            if (!in_riproduzione() && (flag_simulazione & 1u)) {
+            if (!in_riproduzione() && (flag_simulazione & SIMULAZIONE_DANNI)) {
                 flag |= COMPONENTE_DANNEGGIATO;
                 if (v > maxveldistr.valore)
                     flag |= COMPONENTE_DISTRUTTO;

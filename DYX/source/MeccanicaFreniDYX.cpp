@@ -106,7 +106,7 @@ void freno_ruota_dy::frena(float p, float h)
     else
         t = (fattore_pressione * p * fattore_abs + fattore_manuale * h) * fattore_temperatura();
     const float e = s * t;
-    if (!in_riproduzione() && (flag_simulazione & 1)) {
+    if (!in_riproduzione() && (flag_simulazione & SIMULAZIONE_DANNI)) {
         if (usura < 1.0) {
             if (vita > 0.0)
                 usura += e / vita;

@@ -376,7 +376,7 @@ void motore_dy::aggiorna(int tempo)
             flag |= COMPONENTE_GUASTO;
             fermo = true;
         }
-        if (!fermo && (flag_simulazione & 1) && usura < 1.0 && vita > 0.0)
+        if (!fermo && (flag_simulazione & SIMULAZIONE_DANNI) && usura < 1.0 && vita > 0.0)
             usura += potenza / vita;
     }
 

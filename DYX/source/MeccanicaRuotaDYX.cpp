@@ -116,7 +116,6 @@ ruota_dy::ruota_dy(const char* nome)
       punto_contatto{0.0f, 0.0f, 0.0f},
       momento_asse_sterzo(0.0f),
       momento_aderenza(0.0f),
-      collegamento(0),
       numero_serie(contatore_ruote++)
 {
     pressione_setup.passi = 1;
@@ -175,7 +174,6 @@ void mescola_dy::interpola_pressione(float g)
 
 ruota_ttm_dy::ruota_ttm_dy(const char* nome, cinematica_dy* genitore, float x, float y, float z)
     : ruota_dy(nome),
-      collegamento_gomma(0),
       momento(0.0),
       impulso(0.0f),
       secondaria(0.0f),
@@ -654,7 +652,7 @@ void ruota_ttm_dy::calcola_contatto(contatto_dy& c, float forza_out[3], float co
 
     trasforma_punto(c.punto, cinematica->matrice_mondo, punto_contatto);
 
-    if (!riproduzione && c.velocita_avvicinamento > 0.0f && (flag_simulazione & 1)) {
+    if (!riproduzione && c.velocita_avvicinamento > 0.0f && (flag_simulazione & SIMULAZIONE_DANNI)) {
         float urto[3] = {nr[0] * c.velocita_avvicinamento, nr[1] * c.velocita_avvicinamento,
                          nr[2] * c.velocita_avvicinamento};
         if (std::fabs(urto[0]) > max_vel_lat.valore || std::fabs(urto[1]) > max_vel_vert.valore ||

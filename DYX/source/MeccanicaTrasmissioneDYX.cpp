@@ -363,7 +363,7 @@ void scatola_cambio_dy::aggiorna(int tempo)
             flag |= COMPONENTE_DISTRUTTO;
         } else {
             flag &= ~COMPONENTE_GUASTO;
-            if (marcia_obiettivo != nf && (flag_simulazione & 1) && vita[marcia_obiettivo] > 0.0)
+            if (marcia_obiettivo != nf && (flag_simulazione & SIMULAZIONE_DANNI) && vita[marcia_obiettivo] > 0.0)
                 usura[marcia_obiettivo] += energia / vita[marcia_obiettivo];
         }
 

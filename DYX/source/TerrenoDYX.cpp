@@ -10,7 +10,6 @@
 namespace {
 
 constexpr int DIM_TABELLA_RILIEVO = 1024;
-constexpr uint32_t FLAG_SIM_NO_SUGGERIMENTI = 0x1000;  // bit 12: never trust a terrain hint
 
 // Two rows of smooth values in [0.12, 1]. The first entries are fixed; the rest is a smoothstep
 // between deterministic knots every 16 entries, the last knot wrapping to entry 0.
@@ -347,7 +346,6 @@ void terreno_dy::distruggi_regioni()
         for (int i = 0; i < regioni_x * regioni_z; i++) {
             free(regioni[i].triangoli);
             free(regioni[i].muri);
-            free(regioni[i].altro);
         }
         free(regioni);
     }
@@ -536,7 +534,7 @@ bool terreno_dy::triangolo_valido(const triangolo_terreno_dy* t) const
 
 triangolo_terreno_dy* terreno_dy::trova_triangolo(float x, float y, float z, triangolo_terreno_dy** suggerimento)
 {
-    if (suggerimento && triangolo_valido(*suggerimento) && !(flag_simulazione & FLAG_SIM_NO_SUGGERIMENTI) &&
+    if (suggerimento && triangolo_valido(*suggerimento) && !(flag_simulazione & SIMULAZIONE_SENZA_SUGGERIMENTI) &&
         (*suggerimento)->contiene_punto(x, z) <= 0.0f)
         return *suggerimento;
     regione_terreno_dy* r = regione_in_punto(x, z);

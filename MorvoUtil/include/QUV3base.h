@@ -144,7 +144,14 @@ struct opzioni {
 };
 
 extern opzioni opzioni_correnti;
-// Simulation flags: bit 0 damage and wear, bit 1 a game-screen switch, bit 12 terrain lookup from scratch.
+// Simulation flags (the bits below), kept in the options file.
 extern int32_t flag_simulazione;
+// Impact damage and the wear of engine, gearbox gears and brakes (tyre wear and heating run whatever it
+// is); a network client takes the host's.
+constexpr int32_t SIMULAZIONE_DANNI = 0x1;
+// A second switch of the game options page, which only shows and sets it.
+constexpr int32_t SIMULAZIONE_OPZIONE_GIOCO = 0x2;
+// Every terrain lookup searches from scratch, never trusting the caller's triangle hint.
+constexpr int32_t SIMULAZIONE_SENZA_SUGGERIMENTI = 0x1000;
 // The stopwatch of the racing game's event code.
 extern crono_timer cronometro_evento;

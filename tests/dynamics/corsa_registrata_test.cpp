@@ -117,7 +117,7 @@ protected:
     // Damage and wear on, whatever the tests before left.
     void SetUp() override
     {
-        flag_simulazione = 1;
+        flag_simulazione = SIMULAZIONE_DANNI;
         prepara_veicolo_demo();
         veicolo = new veicolo_dy("gt86", "veicoli/%s/modelli/");
     }

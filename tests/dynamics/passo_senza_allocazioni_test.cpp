@@ -23,7 +23,7 @@ TEST(PassoVeicolo, FiveThousandStepsOfTheDemoCarAllocateNothing)
     cartella_temporanea cartella;
     prepara_veicolo_demo();
     const int32_t simulazione_prima = flag_simulazione;
-    flag_simulazione = 1;  // damage and wear on
+    flag_simulazione = SIMULAZIONE_DANNI;
     veicolo_dy* veicolo = new veicolo_dy("gt86", "veicoli/%s/modelli/");
     {
         guida_prova g(veicolo);

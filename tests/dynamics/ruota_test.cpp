@@ -18,8 +18,6 @@ TEST(Ruota, EndsTheChainWithRatioOne)
     ruota_prova r;
     for (float obiettivo : {-3.0f, 0.0f, 2.5f})
         EXPECT_FLOAT_EQ(r.rapporto_totale(obiettivo), 1.0f);
-    r.collega_motore(1);
-    EXPECT_EQ(r.collegamento, 1);
 }
 
 TEST(Ruota, AddedSpeedReachesTheSecondaryValueOnlyWhenAsked)

@@ -93,7 +93,7 @@ TEST(Terreno, SuperficiSovrapposteEBit12)
     triangolo_terreno_dy* suggerimento = basso;
     EXPECT_EQ(t.trova_triangolo(2, 9.8f, 5, &suggerimento), basso);
     const int32_t prima = flag_simulazione;
-    flag_simulazione |= 0x1000;
+    flag_simulazione |= SIMULAZIONE_SENZA_SUGGERIMENTI;
     triangolo_terreno_dy* cercato = t.trova_triangolo(2, 9.8f, 5, &suggerimento);
     flag_simulazione = prima;
     EXPECT_NE(cercato, basso);

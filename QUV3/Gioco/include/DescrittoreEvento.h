@@ -40,7 +40,7 @@ struct descrittore_evento {
     char nome_evento[lunghezza_nome + 1];
     char nome_circuito[lunghezza_nome + 1];  // the folder under circuiti/
     int32_t indice_circuito;                 // the event screen's choice; the loader leaves it alone
-    int32_t bit_simulazione;                 // flag_simulazione bit 0 when loaded
+    int32_t bit_simulazione;                 // flag_simulazione & SIMULAZIONE_DANNI when loaded
     int32_t opzione_simulazione;             // the options' second SIMULATION value when loaded
     int32_t numero_sessioni;                 // 1 to 12
     uint32_t tipo[massimo_sessioni];         // tipo_evento bits

@@ -185,7 +185,7 @@ int descrittore_evento::carica(const char* evento, const char* circuito)
     } catch (...) {
         imposta_predefiniti();
     }
-    bit_simulazione = flag_simulazione & 1;
+    bit_simulazione = flag_simulazione & SIMULAZIONE_DANNI;
     opzione_simulazione = opzioni_correnti.opzione_simulazione;
     for (int i = 0; i < numero_sessioni; ++i) {
         const int t = tipo_evento::tipo(tipo[i]);

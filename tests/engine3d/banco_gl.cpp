@@ -218,6 +218,8 @@ std::string testo_lanciato(const std::function<void()>& f)
     return "";
 }
 
+namespace banco_gl {
+
 cartella_temporanea::cartella_temporanea()
 {
     std::string modello = (std::filesystem::temp_directory_path() / "quv_engine3d_XXXXXX").string();
@@ -246,6 +248,8 @@ std::string cartella_temporanea::leggi(const std::string& nome) const
     s << in.rdbuf();
     return s.str();
 }
+
+}  // namespace banco_gl
 
 void TestGL::SetUp()
 {

@@ -84,7 +84,10 @@ std::string testo_scritto_da(F scrivi)
     return testo;
 }
 
-// A fresh folder below the system's temporary folder, removed with its contents at the end.
+// A fresh folder below the system's temporary folder, removed with its contents at the end. It lives in
+// the bench's namespace: the foundation tests' own class of that name (a working-directory folder) links
+// into the same test programs.
+namespace banco_gl {
 class cartella_temporanea {
 public:
     cartella_temporanea();
@@ -97,6 +100,8 @@ public:
 private:
     std::string cartella;
 };
+}  // namespace banco_gl
+using banco_gl::cartella_temporanea;
 
 // Base of the tests that draw: opens the bench, resets the GL state before each test and writes the
 // frame of a failing test into the build folder.

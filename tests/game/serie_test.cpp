@@ -1,11 +1,15 @@
+#include "Pilota.h"
 #include "Serie.h"
+#include "VeicoloModello.h"
 #include "foundation/cartella_temporanea.h"
 
 #include <gtest/gtest.h>
 
 #include <dirent.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -161,4 +165,234 @@ TEST(TrovaSerie, MissingFoldersThrowTheirPaths)
     EXPECT_FALSE(trova_serie(v, 0));
     EXPECT_EQ(v.numero, 0);
     EXPECT_EQ(v.indice, -1);
+}
+
+namespace {
+
+// The demo car's definition in veicoli/<nome>/modelli/ of the working folder.
+void copia_veicolo_demo(const std::string& nome = "gt86")
+{
+    const char* sorgenti = std::getenv("QUV_SOURCE_DIR");
+    ASSERT_NE(sorgenti, nullptr);
+    fs::create_directories("veicoli/" + nome);
+    fs::copy(fs::path(sorgenti) / "content/data/veicoli/gt86/modelli", "veicoli/" + nome + "/modelli",
+             fs::copy_options::recursive);
+}
+
+std::string riga_pilota(int i, const std::string& veicolo = "gt86")
+{
+    char codice[16];
+    std::snprintf(codice, sizeof codice, "%x", 0x1a2b0 + i);
+    return veicolo + " " + codice + " modello" + std::to_string(i) + " Pilota" + std::to_string(i) +
+           " livrea" + std::to_string(i) + " Squadra" + std::to_string(i) + " 0.9" + std::to_string(i % 10) +
+           " 0.8 0.01 0.02 0.99 " + std::to_string(i) + "\n";
+}
+
+std::string roster(int numero, int righe = -1)
+{
+    std::string t = "CNFG\nCONFIG: ROSTER\nVERSIONE: 1.0\nNUMPILOTI: " + std::to_string(numero) + "\n";
+    for (int i = 0; i < (righe < 0 ? numero : righe); ++i)
+        t += riga_pilota(i);
+    return t;
+}
+
+// The text carica_serie throws, or null when it returns (the roster is then released).
+const char* errore_caricamento(const std::string& nome)
+{
+    try {
+        rilascia(carica_serie(nome.c_str()));
+    } catch (const char* t) {
+        return t;
+    }
+    return nullptr;
+}
+
+// Index of the first log line that begins with the text, or -1.
+int riga_log(const std::string& inizio)
+{
+    auto righe = cartella_temporanea::righe_log();
+    for (size_t i = 0; i < righe.size(); ++i)
+        if (righe[i].rfind(inizio, 0) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace
+
+TEST(CaricaSerie, ThirtyTwoDriversLoadInFileOrderWithTheirTextsAndValues)
+{
+    cartella_temporanea c;
+    copia_veicolo_demo();
+    crea_roster("gt86", "roster_piena.config", roster(32));
+    piloti_scuderie* r = carica_serie("piena");
+    ASSERT_NE(r, nullptr);
+    EXPECT_STREQ(r->nome, "piena");
+    EXPECT_STREQ(r->cartella, "gt86");
+    EXPECT_EQ(r->veicoli_caricati, 0);
+    ASSERT_EQ(r->numero, 32);
+    for (int i = 0; i < 32; ++i) {
+        SCOPED_TRACE(i);
+        pilota* p = r->elemento(i);
+        EXPECT_EQ(p->numero, i);
+        EXPECT_EQ(p->tipo, pilota_ia);
+        EXPECT_EQ(p->codice, 0x1a2b0 + i);  // the value is read as hexadecimal
+        EXPECT_EQ(std::string(p->nome), "Pilota" + std::to_string(i));
+        EXPECT_EQ(std::string(p->modello->nome_modello_pilota), "modello" + std::to_string(i));
+        EXPECT_EQ(std::string(p->modello->nome_aggiuntivo), "Pilota" + std::to_string(i));
+        EXPECT_EQ(std::string(p->modello->suffisso_livrea), "livrea" + std::to_string(i));
+        EXPECT_EQ(std::string(p->modello->nome_esposto), "Squadra" + std::to_string(i));
+        EXPECT_STREQ(p->modello->nome, "gt86");
+        const float attesi[6] = {std::stof("0.9" + std::to_string(i % 10)), 0.8f, 0.01f, 0.02f, 0.99f, static_cast<float>(i)};
+        for (int k = 0; k < 6; ++k)
+            EXPECT_EQ(p->parametri[k], attesi[k]) << k;
+    }
+    rilascia(r);
+}
+
+TEST(CaricaSerie, FindsTheSeriesByNameOrFallsBackToSeriesZero)
+{
+    cartella_temporanea c;
+    copia_veicolo_demo();
+    fs::create_directories("veicoli/gt86/config");
+    for (const char* v : {"uno", "due"}) {
+        crea_roster(v, "roster_comune.config", roster(1));
+        crea_roster(v, std::string("roster_") + v + ".config", roster(2));
+    }
+    const auto veicoli = elenco_sistema("veicoli");
+    piloti_scuderie* r = carica_serie("comune");
+    EXPECT_STREQ(r->nome, "comune");
+    EXPECT_EQ(r->cartella, veicoli[0] == "gt86" ? veicoli[1] : veicoli[0]);
+    EXPECT_EQ(r->numero, 1);
+    rilascia(r);
+
+    voce_serie zero{};
+    ASSERT_TRUE(trova_serie(zero, 0));
+    r = carica_serie("sconosciuta");
+    EXPECT_STREQ(r->nome, zero.nome);
+    EXPECT_STREQ(r->cartella, zero.cartella);
+    rilascia(r);
+
+    crea_roster("gt86", "roster_.config", roster(0));
+    r = carica_serie("");
+    EXPECT_STREQ(r->nome, "");
+    EXPECT_STREQ(r->cartella, "gt86");
+    EXPECT_EQ(r->numero, 0);
+    rilascia(r);
+}
+
+TEST(CaricaSerie, BrokenRostersFailAfterTheirCause)
+{
+    cartella_temporanea c;
+    copia_veicolo_demo();
+    const std::string lunga(80, 'x');
+    struct caso {
+        const char* nome;
+        std::string testo;  // empty: the roster path is a folder
+        const char* causa;  // the level-2 line before the failure
+    } casi[] = {
+        {"33 drivers", roster(33), "Exception! troppi piloti 33 "},
+        {"bad magic", sostituisci(roster(2), "CNFG", "CNFX"), "Exception! tipo file errato "},
+        {"cut in a driver's values", roster(2).substr(0, roster(2).size() - 8), "Exception! fine del file inattesa "},
+        {"fewer lines than the count", roster(3, 2), "Exception! fine del file inattesa "},
+        {"token of 80 characters", sostituisci(roster(2), "Pilota1", lunga), "Exception! parola troppo lunga "},
+        {"password not hexadecimal", sostituisci(roster(2), "1a2b1", "zz"), "Exception! numero errato "},
+        {"vehicle not installed", sostituisci(roster(2), "gt86 1a2b1", "assente 1a2b1"), "Exception! veicoli/assente"},
+        {"unreadable file", "", "Exception! fine del file inattesa "},
+    };
+    for (const auto& k : casi) {
+        SCOPED_TRACE(k.nome);
+        fs::remove("log/log.txt");
+        fs::remove_all("veicoli/gt86/config");
+        if (k.testo.empty())
+            fs::create_directories("veicoli/gt86/config/roster_rotta.config");
+        else
+            crea_roster("gt86", "roster_rotta.config", k.testo);
+        const char* t = errore_caricamento("rotta");
+        ASSERT_NE(t, nullptr);
+        EXPECT_STREQ(t, "impossibile caricare piloti e scuderie!");
+        const int causa = riga_log(k.causa);
+        const int fine = riga_log("Exception! impossibile caricare piloti e scuderie! ");
+        EXPECT_GE(causa, 0) << cartella_temporanea::ultima_riga_log();
+        EXPECT_GT(fine, causa);
+    }
+}
+
+TEST(CaricaSerie, NoSeriesAtAllAndAMissingRosterFile)
+{
+    cartella_temporanea c;
+    fs::create_directories("veicoli/gt86/config");
+    EXPECT_STREQ(errore_caricamento("x"), "nessuna serie installata!");
+    EXPECT_GE(riga_log("Exception! nessuna serie installata! "), 0);
+    fs::remove_all("veicoli");
+    EXPECT_STREQ(errore_caricamento("x"), "veicoli/");
+}
+
+TEST(CaricaSerie, ZeroDriversGiveAnEmptyRoster)
+{
+    cartella_temporanea c;
+    crea_roster("gt86", "roster_vuota.config", roster(0));
+    piloti_scuderie* r = carica_serie("vuota");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->numero, 0);
+    r->carica_veicoli();
+    EXPECT_EQ(r->veicoli_caricati, 1);
+    rilascia(r);
+}
+
+TEST(CaricaSerie, APresentationThatCannotLoadLeavesTheRosterUnloadedAndReleasable)
+{
+    cartella_temporanea c;
+    copia_veicolo_demo();
+    crea_roster("gt86", "roster_tre.config", roster(3));
+    piloti_scuderie* r = carica_serie("tre");
+    ASSERT_EQ(r->numero, 3);
+    const char* t = nullptr;
+    try {
+        r->carica_veicoli();
+    } catch (const char* e) {
+        t = e;
+    }
+    EXPECT_NE(t, nullptr);
+    EXPECT_EQ(r->veicoli_caricati, 0);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(r->elemento(i)->modello->presentazione, nullptr);
+        EXPECT_EQ(r->elemento(i)->riferimenti, 1);
+    }
+    rilascia(r);
+}
+
+TEST(CaricaSerie, TheDemoRosterLoadsAgainstTheDemoCar)
+{
+    cartella_temporanea c;
+    const char* sorgenti = std::getenv("QUV_SOURCE_DIR");
+    ASSERT_NE(sorgenti, nullptr);
+    fs::create_directories("veicoli");
+    fs::copy(fs::path(sorgenti) / "content/data/veicoli/gt86", "veicoli/gt86", fs::copy_options::recursive);
+    piloti_scuderie* r = carica_serie("86_tribute");
+    ASSERT_NE(r, nullptr);
+    EXPECT_STREQ(r->nome, "86_tribute");
+    EXPECT_STREQ(r->cartella, "gt86");
+    ASSERT_GE(r->numero, 2);
+    EXPECT_LE(r->numero, 8);
+    std::set<std::string> nomi, squadre;
+    std::set<float> passi;
+    for (int i = 0; i < r->numero; ++i) {
+        pilota* p = r->elemento(i);
+        nomi.insert(p->nome);
+        squadre.insert(p->modello->nome_esposto);
+        EXPECT_STREQ(p->modello->nome, "gt86");
+        EXPECT_STREQ(p->modello->nome_modello_pilota, "pilota_base");
+        EXPECT_STREQ(p->modello->suffisso_livrea, "base");
+        EXPECT_GE(p->parametri[0], 0.95f);
+        EXPECT_LE(p->parametri[0], 1.0f);
+        EXPECT_EQ(p->parametri[0], p->parametri[1]);
+        EXPECT_EQ(p->parametri[2], 0.0f);
+        EXPECT_EQ(p->parametri[3], 0.0f);
+        EXPECT_EQ(p->parametri[4], 1.0f);
+        passi.insert(p->parametri[0]);
+    }
+    EXPECT_EQ(nomi.size(), static_cast<size_t>(r->numero));
+    EXPECT_EQ(squadre.size(), static_cast<size_t>(r->numero));
+    EXPECT_EQ(passi.size(), static_cast<size_t>(r->numero));
+    rilascia(r);
 }

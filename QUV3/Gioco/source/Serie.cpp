@@ -1,7 +1,11 @@
 #include "Serie.h"
 
 #include "KQ_Drawer.h"
+#include "KQ_File.h"
 #include "KQ_Log.h"
+#include "LettoreConfig.h"
+#include "Pilota.h"
+#include "VeicoloModello.h"
 
 #include <cstdio>
 #include <cstring>
@@ -27,6 +31,14 @@ const char* serie_del_file(const char* file)
         return nullptr;
     return file + sizeof prefisso_roster - 1;
 }
+
+// The presentation is an oggetto through single inheritance; its own header comes with the presentation.
+void rilascia_presentazione(veicolo3d* v)
+{
+    rilascia(reinterpret_cast<oggetto*>(v));
+}
+
+constexpr const char* errore_roster = "impossibile caricare piloti e scuderie!";
 
 }  // namespace
 
@@ -70,4 +82,94 @@ bool trova_serie(voce_serie& voce, int indice)
         return false;
     }
     return true;
+}
+
+piloti_scuderie::piloti_scuderie(const char* nome_serie, const char* cartella_veicolo, int32_t capacita)
+    : elenco<pilota>(capacita), veicoli_caricati(0)
+{
+    copia_nome(nome, nome_serie);
+    copia_nome(cartella, cartella_veicolo);
+}
+
+piloti_scuderie::~piloti_scuderie()
+{
+    if (veicoli_caricati)
+        rilascia_veicoli();
+}
+
+void piloti_scuderie::carica_veicoli()
+{
+    if (veicoli_caricati)
+        rilascia_veicoli();
+    int32_t presi = 0;
+    try {
+        for (; presi < numero; ++presi)
+            elemento(presi)->modello->ottieni_veicolo3d();
+    } catch (...) {
+        // The presentations taken so far are held only by this load.
+        for (int32_t i = 0; i < presi; ++i)
+            rilascia_presentazione(elemento(i)->modello->presentazione);
+        throw;
+    }
+    veicoli_caricati = 1;
+}
+
+void piloti_scuderie::rilascia_veicoli()
+{
+    veicoli_caricati = 0;
+    for (int32_t i = 0; i < numero; ++i) {
+        veicolo3d* v = elemento(i)->modello->ottieni_veicolo3d();
+        rilascia_presentazione(v);
+        rilascia_presentazione(v);
+    }
+}
+
+piloti_scuderie* carica_serie(const char* nome)
+{
+    voce_serie voce{};
+    copia_nome(voce.nome, nome != nullptr ? nome : "");
+    if (!trova_serie(voce, -1) && !trova_serie(voce, 0))
+        FALLISCI_CONFIG("nessuna serie installata!", 0);
+    char percorso[128];
+    std::snprintf(percorso, sizeof percorso, "veicoli/%s/config/roster_%s.config", voce.cartella, voce.nome);
+    piloti_scuderie* roster = nullptr;
+    try {
+        file f(percorso, file_lettura);
+        lettore_config l(f.flusso);
+        l.intestazione();
+        l.token();
+        const int32_t n = l.intero();
+        if (n > piloti_scuderie::massimo_piloti)
+            FALLISCI_CONFIG("troppi piloti", n);
+        if (n < 0)
+            FALLISCI_CONFIG("numero piloti errato", n);
+        roster = new piloti_scuderie(voce.nome, voce.cartella, n);
+        for (int32_t i = 0; i < n; ++i) {
+            char veicolo[lettore_config::lunghezza_token + 1];
+            char testi[4][lettore_config::lunghezza_token + 1];
+            std::snprintf(veicolo, sizeof veicolo, "%s", l.token());
+            const uint32_t codice = l.esadecimale();
+            for (auto& t : testi)
+                std::snprintf(t, sizeof t, "%s", l.token());
+            // Texts: the driver's 3D model, the driver's name, the livery, the racing team.
+            veicolo_modello* modello = new veicolo_modello(veicolo, testi[0], testi[1], testi[2], testi[3]);
+            float parametri[6];
+            try {
+                for (float& p : parametri)
+                    p = l.reale();
+            } catch (...) {
+                rilascia(modello);
+                throw;
+            }
+            pilota* p = new pilota(i, modello, static_cast<int32_t>(codice), parametri);
+            rilascia(modello);
+            p->imposta_nome(testi[1]);
+            roster->aggiungi(p);
+            rilascia(p);
+        }
+    } catch (...) {
+        rilascia(roster);
+        FALLISCI_CONFIG(errore_roster, 0);
+    }
+    return roster;
 }

@@ -140,13 +140,6 @@ uint32_t somma_checksum(uint32_t somma, int32_t valore);
 // The two limits of a setup range, the first then the second.
 uint32_t somma_intervallo(uint32_t somma, const regolazione_dy& r);
 
-// Bit fields of recorded states: n bits (1..32) ORed in at the count; a full word goes to the
-// recorder and the bits that did not fit start the next one. The reader mirrors it exactly.
-void scrivi_bit_dy(registratore& r, uint32_t& parola, int32_t& bit, uint32_t valore, int n);
-uint32_t leggi_bit_dy(registratore& r, uint32_t& parola, int32_t& bit, int n);
-// A float through the bit stream as its 32 bits.
-void scrivi_float_bit_dy(registratore& r, uint32_t& parola, int32_t& bit, float valore);
-float leggi_float_bit_dy(registratore& r, uint32_t& parola, int32_t& bit);
 
 // ---------------------------------------------------------------------------------------------
 // The component.
@@ -160,9 +153,6 @@ constexpr uint32_t RIPRODUZIONE_REPLAY = 0x100;   // playback from the replay me
 constexpr uint32_t RIPRODUZIONE_RETE = 0x200;     // playback from the network (remote vehicle)
 constexpr uint32_t RIPRODUZIONE_DY = 0x300;
 constexpr uint32_t COMPONENTE_GUIDA_IA = 0x10000; // holds the vehicle's AI-driving record
-
-// Kind word of the network device's recorder; any other kind is the replay memory.
-constexpr int32_t REGISTRATORE_RETE = 2;
 
 class componente_dy : public nodo {
 public:

@@ -287,53 +287,6 @@ uint32_t somma_intervallo(uint32_t somma, const regolazione_dy& r)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Bit fields.
-
-namespace {
-inline uint32_t maschera(int n) { return n >= 32 ? 0xFFFFFFFFu : ((1u << n) - 1u); }
-}  // namespace
-
-void scrivi_bit_dy(registratore& r, uint32_t& parola, int32_t& bit, uint32_t valore, int n)
-{
-    valore &= maschera(n);
-    parola |= valore << bit;
-    bit += n;
-    if (bit >= 32) {
-        r.scrivi(parola);
-        bit -= 32;
-        parola = bit > 0 ? valore >> (n - bit) : 0u;
-    }
-}
-
-uint32_t leggi_bit_dy(registratore& r, uint32_t& parola, int32_t& bit, int n)
-{
-    uint32_t valore = parola >> bit;
-    bit += n;
-    if (bit >= 32) {
-        parola = r.leggi_u();
-        bit -= 32;
-        if (bit > 0)
-            valore = (valore & maschera(n - bit)) | (parola << (n - bit));
-    }
-    return valore & maschera(n);
-}
-
-void scrivi_float_bit_dy(registratore& r, uint32_t& parola, int32_t& bit, float valore)
-{
-    uint32_t b;
-    memcpy(&b, &valore, sizeof b);
-    scrivi_bit_dy(r, parola, bit, b, 32);
-}
-
-float leggi_float_bit_dy(registratore& r, uint32_t& parola, int32_t& bit)
-{
-    uint32_t b = leggi_bit_dy(r, parola, bit, 32);
-    float f;
-    memcpy(&f, &b, sizeof f);
-    return f;
-}
-
-// ---------------------------------------------------------------------------------------------
 // Command block and AI record.
 
 void comandi_veicolo_dy::azzera()
@@ -423,7 +376,7 @@ void componente_dy::registra_stato(registratore&, uint32_t&, int32_t&) {}
 void componente_dy::inizia_riproduzione(registratore& r)
 {
     flag_salvati = flag;
-    flag |= (r.tipo == REGISTRATORE_RETE) ? RIPRODUZIONE_RETE : RIPRODUZIONE_REPLAY;
+    flag |= (r.tipo == tipo_registratore_rete) ? RIPRODUZIONE_RETE : RIPRODUZIONE_REPLAY;
 }
 
 void componente_dy::leggi_stato_registrato(registratore&, uint32_t&, int32_t&, int, int) {}

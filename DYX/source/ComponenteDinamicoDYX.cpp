@@ -296,7 +296,7 @@ void elemento_collassabile_dy::aggiorna(int tempo)
 
 void elemento_collassabile_dy::registra_stato(registratore& r, uint32_t& parola, int32_t& bit)
 {
-    scrivi_bit_dy(r, parola, bit, flag & COMPONENTE_DISTRUTTO, 2);
+    r.scrivi_bit(parola, bit, flag & COMPONENTE_DISTRUTTO, 2);
 }
 
 void elemento_collassabile_dy::inizia_riproduzione(registratore& r)
@@ -308,6 +308,6 @@ void elemento_collassabile_dy::inizia_riproduzione(registratore& r)
 
 void elemento_collassabile_dy::leggi_stato_registrato(registratore& r, uint32_t& parola, int32_t& bit, int, int)
 {
-    uint32_t danni = leggi_bit_dy(r, parola, bit, 2);
+    uint32_t danni = r.leggi_bit(parola, bit, 2);
     flag = (flag & ~COMPONENTE_DISTRUTTO) | danni;
 }

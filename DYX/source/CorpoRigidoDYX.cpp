@@ -509,7 +509,7 @@ void corpo_rigido_dy::registra_stato(registratore& r)
     int32_t bit = 0;
     for (int i = componenti.numero - 1; i >= 0; i--)
         componenti.elemento(i)->registra_stato(r, parola, bit);
-    r.scrivi(parola);
+    r.termina_scrittura_bit(parola, bit);
 }
 
 int corpo_rigido_dy::parole_stato_registrato(const registratore& r)
@@ -548,7 +548,7 @@ void corpo_rigido_dy::inizia_riproduzione(registratore& r)
     s.massa = massa;
     memcpy(s.inerzia, inerzia, sizeof s.inerzia);
     s.codice_pista = tracciamento.codice_pista;
-    flag |= ((r.tipo == REGISTRATORE_RETE) ? RIPRODUZIONE_RETE : RIPRODUZIONE_REPLAY) | CORPO_FERMO;
+    flag |= ((r.tipo == tipo_registratore_rete) ? RIPRODUZIONE_RETE : RIPRODUZIONE_REPLAY) | CORPO_FERMO;
     azzera_chiavi();
     for (int i = componenti.numero - 1; i >= 0; i--)
         componenti.elemento(i)->inizia_riproduzione(r);
@@ -599,10 +599,11 @@ void corpo_rigido_dy::leggi_stato_registrato(registratore& r, int tempo_chiave, 
         s.pesi[1] = 1.0f / ((t1 - t0) * (t1 - t2));
         s.pesi[2] = 1.0f / ((t2 - t0) * (t2 - t1));
     }
-    flag |= (r.tipo == REGISTRATORE_RETE) ? RIPRODUZIONE_RETE : RIPRODUZIONE_REPLAY;
+    flag |= (r.tipo == tipo_registratore_rete) ? RIPRODUZIONE_RETE : RIPRODUZIONE_REPLAY;
 
-    uint32_t parola = r.leggi_u();
-    int32_t bit = 0;
+    uint32_t parola;
+    int32_t bit;
+    r.inizia_lettura_bit(parola, bit);
     for (int i = componenti.numero - 1; i >= 0; i--)
         componenti.elemento(i)->leggi_stato_registrato(r, parola, bit, tempo_chiave, tempo_attuale);
 

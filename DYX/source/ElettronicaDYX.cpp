@@ -499,10 +499,10 @@ void kers_dy::aggiorna(int tempo)
 
 void kers_dy::registra_stato(registratore& r, uint32_t& parola, int32_t& bit)
 {
-    scrivi_bit_dy(r, parola, bit, flag & COMPONENTE_DISTRUTTO, 2);
+    r.scrivi_bit(parola, bit, flag & COMPONENTE_DISTRUTTO, 2);
     if (r.dettaglio == dettaglio_registratore_completo) {
         const uint32_t h = parte_intera(100.0f * carica, 127u);
-        scrivi_bit_dy(r, parola, bit, (erogazione ? 0x80u : 0u) | (h & 0x7Fu), 8);
+        r.scrivi_bit(parola, bit, (erogazione ? 0x80u : 0u) | (h & 0x7Fu), 8);
     }
 }
 
@@ -517,11 +517,11 @@ void kers_dy::inizia_riproduzione(registratore& r)
 
 void kers_dy::leggi_stato_registrato(registratore& r, uint32_t& parola, int32_t& bit, int tempo_chiave, int)
 {
-    const uint32_t danni = leggi_bit_dy(r, parola, bit, 2);
+    const uint32_t danni = r.leggi_bit(parola, bit, 2);
     flag = (flag & ~COMPONENTE_DISTRUTTO) | danni;
     if (r.dettaglio != dettaglio_registratore_completo)
         return;
-    const uint32_t b = leggi_bit_dy(r, parola, bit, 8);
+    const uint32_t b = r.leggi_bit(parola, bit, 8);
     erogazione = (b & 0x80u) ? 1 : 0;
     const float h = static_cast<float>(b & 0x7Fu) / 100.0f;
     if (tempo_chiave > tempo_ultimo) {

@@ -344,7 +344,7 @@ void pompa_freno_dy::aggiorna(int tempo)
 void pompa_freno_dy::registra_stato(registratore& r, uint32_t& parola, int32_t& bit)
 {
     const float pedale = std::fmin(canale(*this, CANALE_FRENO).valore, 1.0f);
-    scrivi_bit_dy(r, parola, bit, parte_intera(15.0f * pedale, 15u) & 15u, 4);
+    r.scrivi_bit(parola, bit, parte_intera(15.0f * pedale, 15u) & 15u, 4);
 }
 
 void pompa_freno_dy::inizia_riproduzione(registratore& r)
@@ -355,7 +355,7 @@ void pompa_freno_dy::inizia_riproduzione(registratore& r)
 
 void pompa_freno_dy::leggi_stato_registrato(registratore& r, uint32_t& parola, int32_t& bit, int, int)
 {
-    canale(*this, CANALE_FRENO).valore = static_cast<float>(leggi_bit_dy(r, parola, bit, 4)) / 15.0f;
+    canale(*this, CANALE_FRENO).valore = static_cast<float>(r.leggi_bit(parola, bit, 4)) / 15.0f;
 }
 
 void pompa_freno_dy::termina_riproduzione()

@@ -91,7 +91,7 @@ void serbatoio_dy::azzera()
 void serbatoio_dy::registra_stato(registratore& r, uint32_t& parola, int32_t& bit)
 {
     uint32_t livello = parte_intera(static_cast<float>(63.0 * massa_carburante / dimensioni.massimo), 0xFFFFFFu);
-    scrivi_bit_dy(r, parola, bit, livello & 63u, 6);
+    r.scrivi_bit(parola, bit, livello & 63u, 6);
 }
 
 void serbatoio_dy::inizia_riproduzione(registratore& r)
@@ -102,7 +102,7 @@ void serbatoio_dy::inizia_riproduzione(registratore& r)
 
 void serbatoio_dy::leggi_stato_registrato(registratore& r, uint32_t& parola, int32_t& bit, int, int)
 {
-    uint32_t livello = leggi_bit_dy(r, parola, bit, 6);
+    uint32_t livello = r.leggi_bit(parola, bit, 6);
     massa_carburante = static_cast<double>(livello) * dimensioni.massimo / 63.0;
 }
 
@@ -395,9 +395,9 @@ void motore_dy::aggiorna(int tempo)
 
 void motore_dy::registra_stato(registratore& r, uint32_t& parola, int32_t& bit)
 {
-    scrivi_bit_dy(r, parola, bit, flag & COMPONENTE_DISTRUTTO, 2);
-    scrivi_bit_dy(r, parola, bit, parte_intera(velocita_rotazione / SCALA_RPM, 0xFFFFFFu) & 0xFFFFu, 16);
-    scrivi_bit_dy(r, parola, bit, parte_intera(15.0f * canale(*this, CANALE_ACCELERATORE).valore, 15u) & 15u, 4);
+    r.scrivi_bit(parola, bit, flag & COMPONENTE_DISTRUTTO, 2);
+    r.scrivi_bit(parola, bit, parte_intera(velocita_rotazione / SCALA_RPM, 0xFFFFFFu) & 0xFFFFu, 16);
+    r.scrivi_bit(parola, bit, parte_intera(15.0f * canale(*this, CANALE_ACCELERATORE).valore, 15u) & 15u, 4);
 }
 
 void motore_dy::inizia_riproduzione(registratore& r)
@@ -412,10 +412,10 @@ void motore_dy::inizia_riproduzione(registratore& r)
 
 void motore_dy::leggi_stato_registrato(registratore& r, uint32_t& parola, int32_t& bit, int tempo_chiave, int)
 {
-    uint32_t danni = leggi_bit_dy(r, parola, bit, 2);
+    uint32_t danni = r.leggi_bit(parola, bit, 2);
     flag = (flag & ~COMPONENTE_DISTRUTTO) | danni;
-    float rotazione = static_cast<float>(leggi_bit_dy(r, parola, bit, 16)) * SCALA_RPM;
-    canale(*this, CANALE_ACCELERATORE).valore = static_cast<float>(leggi_bit_dy(r, parola, bit, 4)) / 15.0f;
+    float rotazione = static_cast<float>(r.leggi_bit(parola, bit, 16)) * SCALA_RPM;
+    canale(*this, CANALE_ACCELERATORE).valore = static_cast<float>(r.leggi_bit(parola, bit, 4)) / 15.0f;
     if (tempo_chiave > tempo_registrato) {
         velocita_registrata = (rotazione - rotazione_registrata) / static_cast<float>(tempo_chiave - tempo_registrato);
         tempo_registrato = tempo_chiave;

@@ -1159,13 +1159,13 @@ void ruota_ttm_dy::aggiorna(int tempo)
 void ruota_ttm_dy::registra_stato(registratore& r, uint32_t& parola, int32_t& bit)
 {
     componente_dinamico_dy::registra_stato(r, parola, bit);
-    scrivi_bit_dy(r, parola, bit, flag & 3, 2);
+    r.scrivi_bit(parola, bit, flag & 3, 2);
     if (r.dettaglio == dettaglio_registratore_completo) {
         float s = slittamento_longitudinale;
         // Companded to a byte; a slip beyond the scale saturates rather than wrapping the sign.
         int c = static_cast<int>(minimo(std::sqrt(std::fabs(s) / SLITTAMENTO_MASSIMO) * 127.0f, 127.0f));
         int b = s > 0.0f ? c + 128 : 128 - c;
-        scrivi_bit_dy(r, parola, bit, static_cast<uint32_t>(b) & 0xff, 8);
+        r.scrivi_bit(parola, bit, static_cast<uint32_t>(b) & 0xff, 8);
     }
 }
 
@@ -1182,9 +1182,9 @@ void ruota_ttm_dy::leggi_stato_registrato(registratore& r, uint32_t& parola, int
                                           int tempo_attuale)
 {
     componente_dinamico_dy::leggi_stato_registrato(r, parola, bit, tempo_chiave, tempo_attuale);
-    flag = (flag & ~3u) | leggi_bit_dy(r, parola, bit, 2);
+    flag = (flag & ~3u) | r.leggi_bit(parola, bit, 2);
     if (r.dettaglio == dettaglio_registratore_completo) {
-        int b = static_cast<int>(leggi_bit_dy(r, parola, bit, 8)) - 128;
+        int b = static_cast<int>(r.leggi_bit(parola, bit, 8)) - 128;
         if (tempo_chiave > tempo_chiave_slittamento) {
             float s = static_cast<float>(b * std::abs(b)) * 1024.0f * (1.0f / 1800.0f) / 16129.0f;
             pendenza_slittamento = (s - chiave_slittamento) / static_cast<float>(tempo_chiave - tempo_chiave_slittamento);

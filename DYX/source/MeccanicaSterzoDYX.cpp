@@ -156,7 +156,7 @@ void scatola_sterzo_dy::registra_stato(registratore& r, uint32_t& parola, int32_
     const float x = sterzo * rapporto_base.valore;
     const uint32_t m = parte_intera(std::sqrt(std::fabs(x)) * 127.0f, 127u);
     const uint32_t byte = x > 0.0f ? 128u + m : 128u - m;
-    scrivi_bit_dy(r, parola, bit, byte & 0xFFu, 8);
+    r.scrivi_bit(parola, bit, byte & 0xFFu, 8);
 }
 
 void scatola_sterzo_dy::inizia_riproduzione(registratore& r)
@@ -170,7 +170,7 @@ void scatola_sterzo_dy::inizia_riproduzione(registratore& r)
 
 void scatola_sterzo_dy::leggi_stato_registrato(registratore& r, uint32_t& parola, int32_t& bit, int tempo_chiave, int)
 {
-    const float f = static_cast<float>(static_cast<int32_t>(leggi_bit_dy(r, parola, bit, 8)) - 128);
+    const float f = static_cast<float>(static_cast<int32_t>(r.leggi_bit(parola, bit, 8)) - 128);
     const float valore = f * std::fabs(f) / 16129.0f;
     if (tempo_chiave > tempo_registrato) {
         velocita_registrata = (valore - angolo_registrato) / static_cast<float>(tempo_chiave - tempo_registrato);

@@ -445,8 +445,8 @@ float scatola_cambio_dy::rapporto_totale(float obiettivo)
 
 void scatola_cambio_dy::registra_stato(registratore& r, uint32_t& parola, int32_t& bit)
 {
-    scrivi_bit_dy(r, parola, bit, flag & COMPONENTE_DISTRUTTO, 2);
-    scrivi_bit_dy(r, parola, bit, static_cast<uint32_t>(marcia_inserita) & 15u, 4);
+    r.scrivi_bit(parola, bit, flag & COMPONENTE_DISTRUTTO, 2);
+    r.scrivi_bit(parola, bit, static_cast<uint32_t>(marcia_inserita) & 15u, 4);
 }
 
 void scatola_cambio_dy::inizia_riproduzione(registratore& r)
@@ -460,10 +460,10 @@ void scatola_cambio_dy::inizia_riproduzione(registratore& r)
 
 void scatola_cambio_dy::leggi_stato_registrato(registratore& r, uint32_t& parola, int32_t& bit, int, int)
 {
-    uint32_t danni = leggi_bit_dy(r, parola, bit, 2);
+    uint32_t danni = r.leggi_bit(parola, bit, 2);
     flag = (flag & ~COMPONENTE_DISTRUTTO) | danni;
     // A replay or a peer may name a gear this box does not have.
-    marcia_inserita = marcia_obiettivo = limita_marcia(static_cast<int32_t>(leggi_bit_dy(r, parola, bit, 4)));
+    marcia_inserita = marcia_obiettivo = limita_marcia(static_cast<int32_t>(r.leggi_bit(parola, bit, 4)));
 }
 
 void scatola_cambio_dy::termina_riproduzione()

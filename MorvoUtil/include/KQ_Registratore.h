@@ -113,7 +113,7 @@ public:
         return destinazione;
     }
 
-    // Appends the low n bits of v (n from 1 to 31) to the bit stream of accumulatore / bit. Fields fill
+    // Appends the low n bits of v (n from 1 to 32) to the bit stream of accumulatore / bit. Fields fill
     // words from the least significant bit; a full word is written at once.
     void scrivi_bit(uint32_t& accumulatore, int& bit, uint32_t v, int n)
     {
@@ -143,7 +143,7 @@ public:
         accumulatore = leggi_u();
         bit = 0;
     }
-    // Takes the next n bits (n from 1 to 31). Reading the writer's widths in the writer's order gives its
+    // Takes the next n bits (n from 1 to 32). Reading the writer's widths in the writer's order gives its
     // values back and consumes exactly its words, the flushing word included.
     uint32_t leggi_bit(uint32_t& accumulatore, int& bit, int n)
     {
@@ -160,11 +160,11 @@ public:
     }
 
 private:
-    static uint32_t maschera(int n) { return (1u << n) - 1u; }
-    // A width outside 1..31 or a bit count outside 0..31 would shift by 32 or more.
+    static uint32_t maschera(int n) { return n >= 32 ? 0xFFFFFFFFu : (1u << n) - 1u; }
+    // A width outside 1..32 or a bit count outside 0..31 would shift by 32 or more.
     static void controlla_bit(int bit, int n)
     {
-        if (n < 1 || n > 31 || bit < 0 || bit > 31)
+        if (n < 1 || n > 32 || bit < 0 || bit > 31)
             ERRORE_FATALE("errore registratore", n);
     }
 };

@@ -173,14 +173,14 @@ TEST_F(Cambio, PlaybackClampsTheGearAndKeepsAFiniteSpinInNeutral)
     rif<ruota_prova> r(nuova_ruota(1.0f, 500 * RPM));
     rif<scatola_cambio_dy> c(new scatola_cambio_dy("cambio", r));
     c->imposta_comandi(&comandi);
-    registro_componente rete(REGISTRATORE_RETE);
+    registro_componente rete(tipo_registratore_rete);
     c->inizia_riproduzione(rete);
 
     rete.numero = 0;
     uint32_t parola = 0;
     int32_t bit = 0;
-    scrivi_bit_dy(rete, parola, bit, 0, 2);
-    scrivi_bit_dy(rete, parola, bit, 15, 4);  // a gear this box does not have
+    rete.scrivi_bit(parola, bit, 0, 2);
+    rete.scrivi_bit(parola, bit, 15, 4);  // a gear this box does not have
     rete.scrivi(parola);
     rete.dimensione = rete.numero;
     rete.rileggi(*c, 100);

@@ -19,13 +19,13 @@ public:
     void registra_stato(registratore& r, uint32_t& parola, int32_t& bit) override
     {
         for (size_t i = 0; i < larghezze_.size(); i++)
-            scrivi_bit_dy(r, parola, bit, valori_[i], larghezze_[i]);
+            r.scrivi_bit(parola, bit, valori_[i], larghezze_[i]);
     }
     void leggi_stato_registrato(registratore& r, uint32_t& parola, int32_t& bit, int, int) override
     {
         letti.clear();
         for (int n : larghezze_)
-            letti.push_back(leggi_bit_dy(r, parola, bit, n));
+            letti.push_back(r.leggi_bit(parola, bit, n));
     }
     std::vector<uint32_t> letti;
 
@@ -140,8 +140,8 @@ TEST(Componente, TrentaDueBitEsattiFinisconoConUnaParolaVuota)
     registratore_prova r;
     uint32_t parola = 0;
     int32_t bit = 0;
-    scrivi_bit_dy(r, parola, bit, 0xFFFF, 16);
-    scrivi_bit_dy(r, parola, bit, 0x1234, 16);
+    r.scrivi_bit(parola, bit, 0xFFFF, 16);
+    r.scrivi_bit(parola, bit, 0x1234, 16);
     r.scrivi(parola);
     ASSERT_EQ(r.numero, 2);
     EXPECT_EQ(r.parola(0), 0x1234FFFFu);

@@ -247,7 +247,7 @@ TEST_F(Motore, RecordsSpinThrottleAndDamageIn22Bits)
     reg.registra(*b.m);
     EXPECT_EQ(reg.numero, 1);  // 22 bits and the closing word
 
-    registro_componente rete(REGISTRATORE_RETE);
+    registro_componente rete(tipo_registratore_rete);
     b.m->inizia_riproduzione(rete);
     reg.rileggi(*b.m, 100);
     EXPECT_NEAR(b.comandi.canale[CANALE_ACCELERATORE].valore, 14.0f / 15.0f, 1e-6);

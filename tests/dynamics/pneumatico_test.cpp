@@ -613,7 +613,7 @@ TEST_F(Pneumatico, NetworkRecordingCarriesTheSlipAsOneByte)
     banco_pneumatico b;
     ruota_ttm_dy& g = *b.gomma;
     const float slittamenti[] = {0.0f, 2.0f, -0.003f, 0.01f};
-    registratore_prova r(64, REGISTRATORE_RETE);
+    registratore_prova r(64, tipo_registratore_rete);
     uint32_t parola = 0;
     int32_t bit = 0;
     g.flag |= 2;

@@ -20,13 +20,13 @@ public:
     explicit componente_bit(uint32_t v) : componente_dy("BITS"), valore(v) {}
     void registra_stato(registratore& r, uint32_t& parola, int32_t& bit) override
     {
-        scrivi_bit_dy(r, parola, bit, valore & 31u, 5);
-        scrivi_bit_dy(r, parola, bit, valore, 30);
+        r.scrivi_bit(parola, bit, valore & 31u, 5);
+        r.scrivi_bit(parola, bit, valore, 30);
     }
     void leggi_stato_registrato(registratore& r, uint32_t& parola, int32_t& bit, int, int) override
     {
-        uint32_t a = leggi_bit_dy(r, parola, bit, 5);
-        uint32_t b = leggi_bit_dy(r, parola, bit, 30);
+        uint32_t a = r.leggi_bit(parola, bit, 5);
+        uint32_t b = r.leggi_bit(parola, bit, 30);
         letti = (b & ~31u) | a;
     }
     uint32_t valore;

@@ -142,13 +142,31 @@ TEST(Registratore, MixedWordsAndBitFieldsRoundTrip)
     EXPECT_EQ(r.leggi(), -7);
 }
 
-TEST(Registratore, AWidthOutsideOneToThirtyOneIsFatal)
+TEST(Registratore, AWidthOutsideOneToThirtyTwoIsFatal)
 {
     cartella_temporanea c;
     registratore_prova r(4);
     uint32_t a = 0;
     int bit = 0;
-    EXPECT_FATALE(r.scrivi_bit(a, bit, 1, 32), "errore registratore");
+    EXPECT_FATALE(r.scrivi_bit(a, bit, 1, 33), "errore registratore");
     EXPECT_FATALE(r.scrivi_bit(a, bit, 1, 0), "errore registratore");
     EXPECT_EQ(r.numero, 0);
+}
+
+TEST(Registratore, ThirtyTwoBitFieldsStraddleWords)
+{
+    // A whole word 4 bits into the stream: its low 28 bits finish word 0, its high 4 start word 1.
+    registratore_prova r(4);
+    uint32_t a = 0;
+    int bit = 0;
+    r.scrivi_bit(a, bit, 0xA, 4);
+    r.scrivi_bit(a, bit, 0xDEADBEEFu, 32);
+    r.termina_scrittura_bit(a, bit);
+    ASSERT_EQ(r.numero, 2);
+    EXPECT_EQ(static_cast<uint32_t>(r.buffer_scrittura[0]), 0xEADBEEFAu);
+    EXPECT_EQ(static_cast<uint32_t>(r.buffer_scrittura[1]), 0xDu);
+    r.rileggi();
+    r.inizia_lettura_bit(a, bit);
+    EXPECT_EQ(r.leggi_bit(a, bit, 4), 0xAu);
+    EXPECT_EQ(r.leggi_bit(a, bit, 32), 0xDEADBEEFu);
 }

@@ -20,9 +20,6 @@ enum : unsigned {
     PASSATA_OMBRE = 8,
 };
 
-// Scales every light intensity pushed to OpenGL and the material emission; the racing game writes it.
-extern float esposizione_luci;
-
 // One fixed-function OpenGL light. The owner writes position and colours directly; they reach OpenGL
 // through imposta_intensita and the world's draw.
 class luce3d : public nodo_posizione3d {

@@ -4,6 +4,7 @@
 
 #include "Kr8_Cache.h"
 #include "Kr8_Lettore.h"
+#include "Kr8_Materiale.h"
 
 #include "KQ_Log.h"
 
@@ -11,40 +12,6 @@
 #include <cstring>
 
 namespace {
-
-// Material flags read by the generator.
-constexpr uint32_t F_ALFAOPACITA = 0x10;
-constexpr uint32_t F_EMISSIVO = 0x40;
-constexpr uint32_t F_SOMMAEMISSIONE = 0x80;
-constexpr uint32_t F_STENCIL = 0x100;
-constexpr uint32_t F_PREMOLTALFA = 0x400;
-constexpr uint32_t F_OMBREGGIANTE = 0x1000;
-constexpr uint32_t F_TANGENTE_EXTRA1 = 0x10000;
-constexpr uint32_t F_TANGENTE_DANORMALE = 0x20000;
-constexpr uint32_t F_BILLBOARD = 0x100000;
-constexpr uint32_t F_ALTLUCEDIFFUSA = 0x400000;
-
-// Unit flags read by the generator.
-constexpr uint32_t U_OBJPLANE = 0x2;
-constexpr uint32_t U_MOLTOBJPLANE = 0x4;
-constexpr uint32_t U_EXTRA1 = 0x8;
-constexpr uint32_t U_SPHEREMAP = 0x10;
-constexpr uint32_t U_SHADOWMAP = 0x20;
-constexpr uint32_t U_TANGENTE_OBJPLANE = 0x40;
-constexpr uint32_t U_ACQUA = 0x80;
-constexpr uint32_t U_RGB_COLORE = 0x100;
-constexpr uint32_t U_RGB_SOMMACOLORE = 0x200;
-constexpr uint32_t U_RGB_NORMALE = 0x400;
-constexpr uint32_t U_RGB_MIXMAP = 0x800;
-constexpr uint32_t U_ALFA_OPACITA = 0x1000;
-constexpr uint32_t U_ALFA_SPECULARITA = 0x2000;
-constexpr uint32_t U_ALFA_COLORE = 0x8000;
-constexpr uint32_t U_ALFA_BUMPMAP = 0x10000;
-constexpr uint32_t U_ALFA_SPLATMAP = 0x20000;
-constexpr uint32_t U_ALFA_EMISSIONE = 0x40000;
-constexpr uint32_t U_PARALLAX = 0x100000;
-constexpr uint32_t U_ENVMAP = 0x200000;
-constexpr uint32_t U_BLENDING = 0x400000;
 
 int modo_parametri(uint32_t u)
 {
@@ -71,32 +38,32 @@ struct indici_unita {
     {
         for (int i = 0; i < n; ++i) {
             const uint32_t u = U[i];
-            if (!(u & (U_SHADOWMAP | U_ENVMAP)))
+            if (!(u & (UNITA_COORDTEX_SHADOWMAP | UNITA_RGBA_ENVMAP)))
                 L = i;
-            if (u & U_PARALLAX)
+            if (u & UNITA_RGBA_PARALLAXGLOBALE)
                 P = i;
-            if (u & U_SHADOWMAP)
+            if (u & UNITA_COORDTEX_SHADOWMAP)
                 S = i;
-            if (u & U_ENVMAP)
+            if (u & UNITA_RGBA_ENVMAP)
                 E = i;
             if (modo_parametri(u) == 1)
                 K1 = i;
             if (modo_parametri(u) == 3)
                 K3 = i;
-            if (u & U_TANGENTE_OBJPLANE)
+            if (u & UNITA_TANGENTE_OBJPLANE)
                 G = i;
-            acqua = acqua || (u & U_ACQUA);
-            normale = normale || (u & U_RGB_NORMALE);
-            specularita = specularita || (u & U_ALFA_SPECULARITA);
-            opacita = opacita || (u & U_ALFA_OPACITA);
-            emissione = emissione || (u & U_ALFA_EMISSIONE);
+            acqua = acqua || (u & UNITA_ANIMAZIONE_ACQUA);
+            normale = normale || (u & UNITA_RGB_NORMALE);
+            specularita = specularita || (u & UNITA_ALFA_SPECULARITA);
+            opacita = opacita || (u & UNITA_ALFA_OPACITA);
+            emissione = emissione || (u & UNITA_ALFA_EMISSIONE);
         }
     }
 };
 
 void testo_vertici(uint32_t F, int n, const uint32_t* U, const indici_unita& k, std::string& v)
 {
-    const bool billboard = F & F_BILLBOARD;
+    const bool billboard = F & MAT_BILLBOARD;
     if (billboard)
         v += "uniform float Kr8_SenBillboard;\nuniform float Kr8_CosBillboard;\n\n";
     if (k.acqua)
@@ -120,11 +87,11 @@ void testo_vertici(uint32_t F, int n, const uint32_t* U, const indici_unita& k, 
     if (k.G >= 0) {
         v += formatta("\tTangente = gl_NormalMatrix * gl_ObjectPlaneS[%d].xyz;\n", k.G);
         v += bitangente;
-    } else if (F & F_TANGENTE_DANORMALE) {
+    } else if (F & MAT_TANGENTE_DANORMALE) {
         v += "\tval = dot(gl_Normal, vec3(0.0, 1.0, 0.0));\n\tval = step(0.9, abs(val));\n"
              "\to = mix(vec3(0.0, 1.0, 0.0), vec3(1.0, 0.0, 0.0), val);\n\tBitangente = gl_NormalMatrix * o;\n"
              "\tTangente = normalize(cross(Bitangente, Normale));\n\tBitangente = cross(Tangente, Normale);\n\n";
-    } else if (F & F_TANGENTE_EXTRA1) {
+    } else if (F & MAT_TANGENTE_EXTRA1) {
         v += "\tTangente = gl_NormalMatrix * gl_MultiTexCoord1.xyz;\n";
         v += bitangente;
     } else {
@@ -134,23 +101,23 @@ void testo_vertici(uint32_t F, int n, const uint32_t* U, const indici_unita& k, 
 
     for (int i = 0; i < n; ++i) {
         const uint32_t u = U[i];
-        if (u & U_OBJPLANE) {
+        if (u & UNITA_COORDTEX_OBJPLANE) {
             v += formatta("\tgl_TexCoord[%d].s = dot(gl_Vertex, gl_ObjectPlaneS[%d]);\n", i, i);
             v += formatta("\tgl_TexCoord[%d].t = dot(gl_Vertex, gl_ObjectPlaneT[%d]);\n\n", i, i);
-        } else if (u & U_MOLTOBJPLANE) {
+        } else if (u & UNITA_COORDTEX_MOLTOBJPLANE) {
             v += formatta("\tgl_TexCoord[%d].st = gl_MultiTexCoord0.st * gl_ObjectPlaneS[%d].st;\n\n", i, i);
-        } else if (u & U_EXTRA1) {
+        } else if (u & UNITA_COORDTEX_EXTRA1) {
             v += formatta("\tgl_TexCoord[%d].st = gl_MultiTexCoord1.st;\n\n", i);
-        } else if (u & U_SPHEREMAP) {
+        } else if (u & UNITA_COORDTEX_SPHEREMAP) {
             v += "\to = normalize(t.xyz);\n\to = reflect(o, Normale);\n"
                  "\tval = 2.0 * sqrt(o.x * o.x + o.y * o.y + (o.z + 1.0) * (o.z + 1.0));\n";
             v += formatta("\tgl_TexCoord[%d].s = o.x / val + 0.5;\n\tgl_TexCoord[%d].t = o.y / val + 0.5;\n\n", i, i);
-        } else if (u & U_SHADOWMAP) {
+        } else if (u & UNITA_COORDTEX_SHADOWMAP) {
             v += formatta("\tgl_TexCoord[%d].s = dot(t, gl_ObjectPlaneS[%d]);\n", i, i);
             v += formatta("\tgl_TexCoord[%d].t = dot(t, gl_ObjectPlaneT[%d]);\n", i, i);
             v += formatta("\tgl_TexCoord[%d].p = dot(t, gl_ObjectPlaneR[%d]);\n", i, i);
             v += formatta("\tgl_TexCoord[%d].q = dot(t, gl_ObjectPlaneQ[%d]);\n\n", i, i);
-        } else if (u & U_ACQUA) {
+        } else if (u & UNITA_ANIMAZIONE_ACQUA) {
             v += "\tn.s = (float(v1) / 8192.0);\n\tn.t = (float(v1) / 4096.0);\n";
             v += formatta("\to.s = dot(gl_Vertex, gl_ObjectPlaneS[%d]);\n\to.t = dot(gl_Vertex, gl_ObjectPlaneT[%d]);\n\n",
                           i, i);
@@ -205,37 +172,37 @@ void passo_unita(int i, uint32_t u, const indici_unita& k, stato_frammenti& st, 
     const bool splat_prima = st.splat >= 0;
 
     f += "\n";
-    if (u & U_ALFA_BUMPMAP) {
+    if (u & UNITA_ALFA_BUMPMAP) {
         f += formatta("\tval = texture2D(%s, gl_TexCoord[%d].st).a;\n", t, i);
         f += scala_parallasse(k);
         f += "\tl.st *= val - 0.5;\n";
         f += formatta("\td = texture2D(%s, gl_TexCoord[%d].st + l.st);\n", t, i);
     } else if (k.P >= 0) {
         f += formatta("\td = texture2D(%s, gl_TexCoord[%d].st + l.st);\n", t, i);
-    } else if (u & U_ACQUA) {
+    } else if (u & UNITA_ANIMAZIONE_ACQUA) {
         f += formatta("\td = texture2D(%s, gl_TexCoord[%d].st);\n\td *= 0.5;\n", t, i);
         f += formatta("\td += texture2D(%s, gl_TexCoord[%d].pq);\n\td.rgb -= vec3(0.25);\n", t, i);
     } else {
         f += formatta("\td = texture2D(%s, gl_TexCoord[%d].st);\n", t, i);
     }
 
-    if ((u & U_RGB_NORMALE) || i == k.P) {
+    if ((u & UNITA_RGB_NORMALE) || i == k.P) {
         f += "\tn = d.rgb - vec3(0.5);\n";
         st.normale = true;
         if (splat_prima)
             f += "\tval = clamp(c.a, 0.0, 1.0);\n\tn.xy *= val;\n\ts = mix(s, vec4(0.5), val);\n";
     }
-    if ((u & U_RGB_SOMMACOLORE) && !splat_prima) {
+    if ((u & UNITA_RGB_SOMMACOLORE) && !splat_prima) {
         f += st.colore ? "\td *= d;\n\tc += d;\n" : "\tc = d * d;\n";
         st.colore = true;
     }
-    if ((u & U_RGB_MIXMAP) && splat_prima)
+    if ((u & UNITA_RGB_MIXMAP) && splat_prima)
         f += "\tval = clamp(c.a, 0.0, 1.0);\n\ts = mix(s, vec4(d.r), val);\n\tc.a -= 1.0;\n"
              "\tval = clamp(c.a, 0.0, 1.0);\n\ts = mix(s, vec4(d.g), val);\n\tc.a -= 1.0;\n"
              "\tval = clamp(c.a, 0.0, 1.0);\n\ts = mix(s, vec4(d.b), val);\n";
-    if (u & U_ALFA_COLORE) {
+    if (u & UNITA_ALFA_COLORE) {
         if (splat_prima) {
-            if (u & U_RGB_MIXMAP)
+            if (u & UNITA_RGB_MIXMAP)
                 f += "\tc.a -= 1.0;\n";
             f += "\tval = clamp(c.a, 0.0, 1.0);\n";
             f += "\ts = mix(s, vec4(d.a), val);\n";
@@ -244,11 +211,11 @@ void passo_unita(int i, uint32_t u, const indici_unita& k, stato_frammenti& st, 
             st.colore = true;
         }
     }
-    if (u & U_BLENDING) {
+    if (u & UNITA_RGBA_BLENDING) {
         f += st.colore ? "\tval = d.a;\n\td *= d;\n\tc = mix(c, d, val);\n" : "\tc = d * d;\n";
         st.colore = true;
     }
-    if (u & (U_RGB_COLORE | U_ALFA_SPLATMAP)) {
+    if (u & (UNITA_RGB_COLORE | UNITA_ALFA_SPLATMAP)) {
         if (splat_prima) {
             f += "\tval = clamp(c.a, 0.0, 1.0);\n\ts = mix(s, d, val);\n";
         } else {
@@ -256,16 +223,16 @@ void passo_unita(int i, uint32_t u, const indici_unita& k, stato_frammenti& st, 
             st.colore = true;
         }
     }
-    if (u & U_ALFA_SPLATMAP) {
+    if (u & UNITA_ALFA_SPLATMAP) {
         f += "\tc.a = 4.0 * d.a + 1.0;\n\ts = vec4(0.5);\n";
         st.splat = i;
     }
     const bool unita_splat = st.splat == i;
-    if (u & U_ALFA_SPECULARITA)
+    if (u & UNITA_ALFA_SPECULARITA)
         maschera(f, "Spec", st.spec, unita_splat);
-    if (u & U_ALFA_OPACITA)
+    if (u & UNITA_ALFA_OPACITA)
         maschera(f, "Trasp", st.trasp, unita_splat);
-    if (u & U_ALFA_EMISSIONE)
+    if (u & UNITA_ALFA_EMISSIONE)
         maschera(f, "Emis", st.emis, unita_splat);
     if (st.splat >= 0) {
         if (i != k.L) {
@@ -280,7 +247,7 @@ void passo_unita(int i, uint32_t u, const indici_unita& k, stato_frammenti& st, 
 void testo_frammenti(uint32_t F, int n, const uint32_t* U, const indici_unita& k, std::string& f)
 {
     for (int i = 0; i < n; ++i) {
-        f += (U[i] & U_SHADOWMAP) ? "uniform sampler2DShadow " : "uniform sampler2D ";
+        f += (U[i] & UNITA_COORDTEX_SHADOWMAP) ? "uniform sampler2DShadow " : "uniform sampler2D ";
         f += campionatore_integrato(U[i], i);
         f += ";\n";
     }
@@ -294,7 +261,7 @@ void testo_frammenti(uint32_t F, int n, const uint32_t* U, const indici_unita& k
     if (k.specularita)
         f += "\tfloat Spec;\n";
     stato_frammenti st;
-    if (F & F_ALFAOPACITA) {
+    if (F & MAT_ALFAOPACITA) {
         f += "\tfloat Trasp = gl_FrontMaterial.ambient.a;\n";
         st.trasp = true;
     } else if (k.opacita) {
@@ -311,10 +278,10 @@ void testo_frammenti(uint32_t F, int n, const uint32_t* U, const indici_unita& k
     }
 
     for (int i = 0; i < n; ++i)
-        if (!(U[i] & (U_SHADOWMAP | U_ENVMAP)))
+        if (!(U[i] & (UNITA_COORDTEX_SHADOWMAP | UNITA_RGBA_ENVMAP)))
             passo_unita(i, U[i], k, st, f);
 
-    if ((F & F_STENCIL) && st.trasp)
+    if ((F & MAT_STENCIL) && st.trasp)
         f += "\n\tif(Trasp < 0.6) discard;\n\n";
     if (k.E >= 0) {
         f += formatta("\n\ts = texture2D(%s, gl_TexCoord[%d].st);\n", campionatore_integrato(U[k.E], k.E).c_str(), k.E);
@@ -343,11 +310,11 @@ void testo_frammenti(uint32_t F, int n, const uint32_t* U, const indici_unita& k
         f += formatta("\tOmbra = shadow2D(%s, l).a;\n", campionatore_integrato(U[k.S], k.S).c_str());
         f += "\tOmbra += smoothstep(0.9, 1.0, l.s);\n\tOmbra = clamp(Ombra, gl_FrontMaterial.emission.a, 1.0);\n";
         f += "\n\tl = normalize(PosLuce_0.stp);\n";
-        if (F & F_OMBREGGIANTE)
+        if (F & MAT_OMBREGGIANTE)
             f += "\tOmbra *= smoothstep(-0.05, 0.05, l.p);\n";
         f += "\tval = Ombra * ";
     }
-    if (F & F_ALTLUCEDIFFUSA)
+    if (F & MAT_ALTLUCEDIFFUSA)
         f += st.normale ? "min(dot(l, n) + 1.0, 1.0);\n" : "min(l.p + 1.0, 1.0);\n";
     else
         f += st.normale ? "max(dot(l, n), 0.0);\n" : "max(l.p, 0.0);\n";
@@ -365,7 +332,7 @@ void testo_frammenti(uint32_t F, int n, const uint32_t* U, const indici_unita& k
     f += "\n\td *= gl_FrontMaterial.diffuse;\n";
     if (st.spec)
         f += "\ts *= Spec;\n\tc.a *= Spec;\n";
-    if (st.trasp && (F & F_PREMOLTALFA))
+    if (st.trasp && (F & MAT_PREMOLTALFA))
         f += "\tval = Trasp * Trasp;\n\td *= val;\n";
     f += "\td += s * gl_FrontMaterial.specular;\n";
     if (st.colore)
@@ -373,8 +340,8 @@ void testo_frammenti(uint32_t F, int n, const uint32_t* U, const indici_unita& k
     f += "\td += s * gl_FrontMaterial.specular.a;\n\n\tval = clamp(1.";
     f += st.normale ? "0 - dot(o, n), 0.0, 1.0);\n" : "0 - o.p, 0.0, 1.0);\n";
     f += "\tc.a *= gl_FrontMaterial.diffuse.a;\n\tc.a *= PosCielo.q;\n\tval = c.a * pow(val, 5.0);\n\td = mix(d, s, val);\n";
-    if (F & (F_EMISSIVO | F_SOMMAEMISSIONE)) {
-        f += (st.colore && (F & F_EMISSIVO)) ? "\n\tc *= gl_FrontMaterial.emission;\n"
+    if (F & (MAT_EMISSIVO | MAT_SOMMAEMISSIONE)) {
+        f += (st.colore && (F & MAT_EMISSIVO)) ? "\n\tc *= gl_FrontMaterial.emission;\n"
                                              : "\n\tc = gl_FrontMaterial.emission;\n";
         if (k.K3 >= 0)
             f += formatta("\tc *= gl_ObjectPlaneR[%d];\n", k.K3);
@@ -433,17 +400,17 @@ std::string nome_shader_integrato(uint32_t F, int n, const uint32_t* U)
 std::string campionatore_integrato(uint32_t u, int indice)
 {
     const char* base = "texture";
-    if (u & U_SHADOWMAP)
+    if (u & UNITA_COORDTEX_SHADOWMAP)
         base = "SHADOWMAP";
-    else if (u & U_RGB_NORMALE)
+    else if (u & UNITA_RGB_NORMALE)
         base = "normalmap";
-    else if (u & U_ALFA_SPLATMAP)
+    else if (u & UNITA_ALFA_SPLATMAP)
         base = "splatmap";
-    else if (u & U_PARALLAX)
+    else if (u & UNITA_RGBA_PARALLAXGLOBALE)
         base = "parallaxmap";
-    else if (u & U_ENVMAP)
+    else if (u & UNITA_RGBA_ENVMAP)
         base = "ENVIRONMAP";
-    else if (u & U_RGB_MIXMAP)
+    else if (u & UNITA_RGB_MIXMAP)
         base = "mixmap";
     return formatta("%s_%d", base, indice);
 }

@@ -1,5 +1,6 @@
 // The render world: frustum planes, the sphere test and LOD distances, billboard facing, the sun, the
 // fitted shadow projection (pure), and on GL the pass sequence, lights and the shadow pass.
+#include "Kr8_Materiale.h"
 #include "Kr8_Mondo.h"
 #include "banco_gl.h"
 

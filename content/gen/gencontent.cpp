@@ -1,4 +1,4 @@
-// Writes every registered binary content file into the run folder given as the only argument.
+// The registry of content generators and the helpers they share.
 #include "gencontent.h"
 
 #include <cstdio>
@@ -70,18 +70,14 @@ std::vector<unsigned char> crea_bmp(int w, int h, int bit, const std::vector<uns
     return out;
 }
 
-int main(int argc, char** argv)
+int esegui_generatori(const std::string& cartella_run)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "use: quv_gencontent RUN_FOLDER\n");
-        return 2;
-    }
     int errori = 0;
     for (const voce& v : generatori()) {
-        if (!v.g(argv[1])) {
+        if (!v.g(cartella_run)) {
             std::fprintf(stderr, "quv_gencontent: %s failed\n", v.nome);
             ++errori;
         }
     }
-    return errori ? 1 : 0;
+    return errori;
 }

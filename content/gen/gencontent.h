@@ -8,6 +8,9 @@ using generatore_contenuto = bool (*)(const std::string& cartella_run);
 // Registers a generator at static-initialisation time; returns a dummy value for the registering global.
 int registra_generatore(const char* nome, generatore_contenuto g);
 
+// Runs every registered generator into the run folder; the number that failed.
+int esegui_generatori(const std::string& cartella_run);
+
 // Writes the bytes into the file; false when it cannot.
 bool scrivi_file(const std::string& percorso, const std::vector<unsigned char>& dati);
 

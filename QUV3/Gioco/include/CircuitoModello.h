@@ -12,6 +12,7 @@
 #include "TerrenoDYX.h"
 
 class circuito3d;
+class lettore_quvm;
 
 // Track position: bits 0-15 the segment index, bits 24-27 the zone.
 using codice_posizione = uint32_t;
@@ -215,5 +216,12 @@ public:
 private:
     struct costruzione;
     void carica();
+    void leggi_formato_sezioni(lettore_quvm& l);
+    void leggi_formato_mesh(lettore_quvm& l);
+    void passata_segmenti();
+    void ingressi_corsia_box();
+    void uscite_corsia_e_box();
+    void leggi_gommatura();
+    void scrivi_gommatura();
     void libera();
 };

@@ -93,6 +93,13 @@ void lettore_quvm::chiave()
         errore("fine del file inattesa");
 }
 
+bool lettore_quvm::prova_chiave()
+{
+    const char* t;
+    size_t l;
+    return prossimo(t, l);
+}
+
 void lettore_quvm::chiavi(int n)
 {
     for (int i = 0; i < n; ++i)

@@ -189,8 +189,9 @@ struct circuito_generato {
     {
         if (p.inizio_corsia_box < 0)
             return false;
-        return (i >= p.inizio_corsia_box - 50 && i < p.inizio_corsia_box) ||
-               (i > p.fine_corsia_box && i <= p.fine_corsia_box + 50);
+        const int n = p.segmenti;
+        return (p.inizio_corsia_box - i + n) % n - 1 < 50 && (p.inizio_corsia_box - i + n) % n >= 1 ? true
+               : (i - p.fine_corsia_box - 1 + n) % n < 50;
     }
     double altezza(double s, double laterale) const
     {

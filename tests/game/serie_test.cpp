@@ -358,6 +358,11 @@ TEST(CaricaSerie, APresentationThatCannotLoadLeavesTheRosterUnloadedAndReleasabl
         EXPECT_EQ(r->elemento(i)->modello->presentazione, nullptr);
         EXPECT_EQ(r->elemento(i)->riferimenti, 1);
     }
+    // Giving back presentations that are gone asks for no new ones.
+    r->veicoli_caricati = 1;
+    EXPECT_NO_THROW(r->rilascia_veicoli());
+    EXPECT_EQ(r->veicoli_caricati, 0);
+    r->veicoli_caricati = 1;
     rilascia(r);
 }
 

@@ -106,7 +106,7 @@ void piloti_scuderie::carica_veicoli()
         for (; presi < numero; ++presi)
             elemento(presi)->modello->ottieni_veicolo3d();
     } catch (...) {
-        // The presentations taken so far are held only by this load.
+        // Gives back the references this load took.
         for (int32_t i = 0; i < presi; ++i)
             rilascia_presentazione(elemento(i)->modello->presentazione);
         throw;
@@ -118,6 +118,10 @@ void piloti_scuderie::rilascia_veicoli()
 {
     veicoli_caricati = 0;
     for (int32_t i = 0; i < numero; ++i) {
+        // A presentation already gone holds none of this roster's references; asking for it again would
+        // build a new one only to destroy it.
+        if (elemento(i)->modello->presentazione == nullptr)
+            continue;
         veicolo3d* v = elemento(i)->modello->ottieni_veicolo3d();
         rilascia_presentazione(v);
         rilascia_presentazione(v);

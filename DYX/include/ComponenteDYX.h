@@ -52,7 +52,8 @@ void richiedi_intestazione_dyx(file& f, const char* tipo, const char* versione_m
 // throws "File non QUVM" or "file di tipo errato!".
 void controlla_intestazione_quvm(file& f, const char* tipo);
 
-// The one tokenizer of the component files: whitespace-separated tokens with a one-token push-back.
+// The tokenizer of the component files: the foundation's words (prossima_parola) with a one-token push-back.
+// Its own rule: a token that is not a number is put back and the reading goes on.
 // It keeps no buffer of its own (the push-back seeks the stream back), so any number of readers may
 // be made on the same open file one after the other. Numbers are read in the C locale.
 class lettore_dyx {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "KQ_Parole.h"
 #include "SagomaDYX.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -39,15 +40,13 @@ const char* percorso_componente(const char* nome, const char* estensione)
 
 namespace {
 
-bool spazio(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
 // The first character after the whitespace, or EOF.
 int salta_spazi(FILE* f)
 {
     int c;
     do {
         c = fgetc(f);
-    } while (spazio(c));
+    } while (spazio_parola(c));
     return c;
 }
 
@@ -63,16 +62,9 @@ const char* lettore_dyx::token()
         buffer_[0] = 0;
         return nullptr;
     }
-    inizio_ultimo_ = ftell(flusso_) - 1;
-    int n = 0;
-    while (c != EOF && !spazio(c)) {
-        if (n < MAX_TOKEN - 1)
-            buffer_[n++] = (char)c;
-        c = fgetc(flusso_);
-    }
-    buffer_[n] = 0;
-    if (c != EOF)
-        ungetc(c, flusso_);
+    ungetc(c, flusso_);
+    inizio_ultimo_ = ftell(flusso_);
+    prossima_parola(flusso_, buffer_, sizeof buffer_);
     return buffer_;
 }
 

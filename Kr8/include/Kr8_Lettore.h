@@ -1,4 +1,6 @@
 // Reading and writing the engine's text files: whitespace-separated words read scanf-style.
+// Its own rule, kept apart from the foundation's words: a word longer than 127 characters is split (scanf's
+// "%127s", the rest read as the next word), and every failure throws.
 //
 // A word or number that cannot be read (end of file, not a number) throws testo_lettura_fallita; each
 // loader catches at its boundary, releases what it built, logs its resource name at level 2 and throws

@@ -2,6 +2,7 @@
 #include "QUV3base.h"
 
 #include "KQ_File.h"
+#include "KQ_Parole.h"
 
 #include <cctype>
 #include <initializer_list>
@@ -165,9 +166,8 @@ private:
     locale_t precedente_;
 };
 
-// Positional reader of whitespace-separated tokens. Tokens are cut to their buffer (the rest of a long
-// token is consumed). A number that cannot be read stops the reading, as a stuck scanf would: every later
-// value keeps what it held.
+// Positional reader of the options files' words (prossima_parola). Its own rule: a number that cannot be
+// read stops the reading, as a stuck scanf would: every later value keeps what it held.
 class lettore_token {
 public:
     explicit lettore_token(std::FILE* f) : f_(f) {}
@@ -180,21 +180,9 @@ public:
     {
         if (!valido_)
             return false;
-        int c;
-        do
-            c = std::getc(f_);
-        while (c != EOF && std::isspace(c));
-        if (c == EOF) {
+        if (!prossima_parola(f_, t, dimensione))
             valido_ = false;
-            return false;
-        }
-        size_t n = 0;
-        for (; c != EOF && !std::isspace(c); c = std::getc(f_))
-            if (n + 1 < dimensione)
-                t[n++] = static_cast<char>(c);
-        if (dimensione > 0)
-            t[n] = '\0';
-        return true;
+        return valido_;
     }
     void salta(int quanti = 1)
     {

@@ -95,6 +95,8 @@ void generatore_rumore_motore::calcola_cicli(int giri, int semicicli)
     }
 }
 
+// Its own reader, kept apart from the foundation's words: the key words are matched by scanf patterns and
+// a value that does not scan is a load failure.
 void generatore_rumore_motore::carica_database(const char* percorso)
 {
     try {

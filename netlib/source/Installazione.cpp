@@ -2,6 +2,7 @@
 
 #include "KQ_File.h"
 #include "KQ_Log.h"
+#include "KQ_Parole.h"
 #include "NetDevice.h"
 
 #include <minizip/unzip.h>
@@ -37,29 +38,12 @@ void copia(char* destinazione, const char* testo) {
     destinazione[lunghezza_versione - 1] = 0;
 }
 
-// Reads one white-space separated word, keeping its first 31 characters: a longer word is cut, never
-// split, so the words after it keep their positions. False at the end of the file.
-bool leggi_parola(std::FILE* f, char* parola) {
-    int c;
-    do {
-        c = std::fgetc(f);
-    } while (c != EOF && std::isspace(c));
-    if (c == EOF) return false;
-    int n = 0;
-    while (c != EOF && !std::isspace(c)) {
-        if (n < lunghezza_versione - 1) parola[n++] = static_cast<char>(c);
-        c = std::fgetc(f);
-    }
-    parola[n] = 0;
-    return true;
-}
-
 // The words of a version file: 1 "CNFG", 3 "VERSIONE_INSTALLATA", 7 the version, 9 the second text.
 bool leggi_file_versione(const char* percorso, char* versione, char* secondo_testo) {
     file f(percorso, file_lettura_binaria);
     char parole[9][lunghezza_versione] = {};
     int lette = 0;
-    while (lette < 9 && leggi_parola(f.flusso, parole[lette])) ++lette;
+    while (lette < 9 && prossima_parola(f.flusso, parole[lette], lunghezza_versione)) ++lette;
     if (lette < 1 || std::strncmp(parole[0], "CNFG", 4) != 0) {
         registra(2, "tipo file errato");
         return false;
@@ -385,22 +369,9 @@ int riempi(char* dati, int n) {
     return ricevuti;
 }
 
-// Reads the next white-space separated word from p into parola (cut to dimensione - 1 characters, the
-// rest of the word skipped). Returns where reading goes on.
-const char* leggi_parola_testo(const char* p, char* parola, int dimensione) {
-    while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
-    int n = 0;
-    while (*p && !std::isspace(static_cast<unsigned char>(*p))) {
-        if (n < dimensione - 1) parola[n++] = *p;
-        ++p;
-    }
-    parola[n] = 0;
-    return p;
-}
-
 const char* leggi_intero(const char* p, int32_t* valore) {
     char parola[32];
-    p = leggi_parola_testo(p, parola, sizeof parola);
+    p = prossima_parola(p, parola, sizeof parola);
     *valore = static_cast<int32_t>(std::strtol(parola, nullptr, 10));
     return p;
 }
@@ -414,7 +385,7 @@ bool tag_a(int i, const char* tag, const char** valori) {
 
 void leggi_sessione_da(const char* p) {
     char id[32];
-    leggi_parola_testo(p, id, sizeof id);
+    prossima_parola(p, id, sizeof id);
     std::memset(sessione, 0, sizeof sessione);   // zero-filled: no characters of a longer earlier id stay
     std::memcpy(sessione, id, std::strlen(id));
 }
@@ -505,22 +476,22 @@ int leggi_elenco(const char* tag_primo, int* primo, const char* tag_secondo, int
 int lobby_leggi_chat(int* utenti, int* messaggi, voce_chat_lobby* voci, int n) {
     return leggi_elenco("[NUM_UTENTI]", utenti, "[NUM_MESSAGGI]", messaggi, "[MSG]", voci, n,
                         [](const char* p, voce_chat_lobby& v) {
-                            p = leggi_parola_testo(p, v.utente, sizeof v.utente);
-                            leggi_parola_testo(p, v.testo, sizeof v.testo);
+                            p = prossima_parola(p, v.utente, sizeof v.utente);
+                            prossima_parola(p, v.testo, sizeof v.testo);
                         });
 }
 
 int lobby_leggi_server(int* totale, int* numero, voce_server_lobby* voci, int n) {
     return leggi_elenco("[TOTALE_SERVER]", totale, "[NUM_SERVER]", numero, "[SRV]", voci, n,
                         [](const char* p, voce_server_lobby& v) {
-                            p = leggi_parola_testo(p, v.nome_lobby, sizeof v.nome_lobby);
-                            p = leggi_parola_testo(p, v.versione, sizeof v.versione);
-                            p = leggi_parola_testo(p, v.terzo_testo, sizeof v.terzo_testo);
-                            p = leggi_parola_testo(p, v.nome_server, sizeof v.nome_server);
-                            p = leggi_parola_testo(p, v.indirizzo, sizeof v.indirizzo);
-                            p = leggi_parola_testo(p, v.porta, sizeof v.porta);
-                            p = leggi_parola_testo(p, v.serie, sizeof v.serie);
-                            p = leggi_parola_testo(p, v.dopo_serie, sizeof v.dopo_serie);
+                            p = prossima_parola(p, v.nome_lobby, sizeof v.nome_lobby);
+                            p = prossima_parola(p, v.versione, sizeof v.versione);
+                            p = prossima_parola(p, v.terzo_testo, sizeof v.terzo_testo);
+                            p = prossima_parola(p, v.nome_server, sizeof v.nome_server);
+                            p = prossima_parola(p, v.indirizzo, sizeof v.indirizzo);
+                            p = prossima_parola(p, v.porta, sizeof v.porta);
+                            p = prossima_parola(p, v.serie, sizeof v.serie);
+                            p = prossima_parola(p, v.dopo_serie, sizeof v.dopo_serie);
                             p = leggi_intero(p, &v.giocatori);
                             p = leggi_intero(p, &v.valore_2);
                             p = leggi_intero(p, &v.valore_3);

@@ -1,6 +1,7 @@
 #include "LettoreConfig.h"
 
 #include "KQ_File.h"
+#include "KQ_Parole.h"
 
 #include <cerrno>
 #include <cmath>
@@ -16,7 +17,7 @@ void fallisci_config(const char* messaggio, int valore, const char* sorgente, in
 const char* lettore_config::token()
 {
     // One character more than the bound tells an over-long token from one that fits.
-    if (std::fscanf(f_, "%80s", token_) != 1)
+    if (!prossima_parola(f_, token_, sizeof token_))
         FALLISCI_CONFIG("fine del file inattesa", 0);
     if (std::strlen(token_) > static_cast<size_t>(lunghezza_token))
         FALLISCI_CONFIG("parola troppo lunga", lunghezza_token);

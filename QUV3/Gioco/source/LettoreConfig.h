@@ -1,5 +1,6 @@
-// Whitespace-token reader of the game's configuration files (event files, event lists, rosters).
-// Every failure is the loaders' convention: a level-2 line with the message, then the message thrown.
+// Word reader of the game's configuration files (event files, event lists, rosters), on the foundation's
+// words (prossima_parola). Its own rule: a missing word, an over-long one or a bad number is a load
+// failure, the loaders' convention: a level-2 line with the message, then the message thrown.
 #pragma once
 #include "KQ_Log.h"
 

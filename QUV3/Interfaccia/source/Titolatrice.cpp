@@ -4,6 +4,7 @@
 #include "KQ_CaricatoreBMP.h"
 #include "KQ_File.h"
 #include "KQ_Log.h"
+#include "KQ_Parole.h"
 #include "Kr8_CapacitaGL.h"
 #include "Kr8_Font.h"
 
@@ -55,28 +56,13 @@ const parola_codice prefissi_ruota[] = {
 
 constexpr int lunghezza_token = dimensione_buffer_testo - 1;
 
-// Tokens of one stream, cut to the shared buffer's size (the rest of a longer token is skipped).
+// Words of one stream (prossima_parola), cut to the shared buffer's size. Its own rule: a token that is
+// not a number reads as 0 and the reading goes on.
 class lettore_token {
 public:
     explicit lettore_token(std::FILE* f) : f_(f) {}
     // The next token, or null at the end of the file.
-    const char* prossimo()
-    {
-        int c;
-        do
-            c = std::fgetc(f_);
-        while (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f');
-        if (c == EOF)
-            return nullptr;
-        int n = 0;
-        while (c != EOF && c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f') {
-            if (n < lunghezza_token)
-                token_[n++] = static_cast<char>(c);
-            c = std::fgetc(f_);
-        }
-        token_[n] = '\0';
-        return token_;
-    }
+    const char* prossimo() { return prossima_parola(f_, token_, sizeof token_) ? token_ : nullptr; }
     bool numero(float& v)
     {
         const char* t = prossimo();

@@ -91,7 +91,8 @@ public:
     bool collegata;                   // a central suspension integrates the travel rate
     float asse_sterzo[3];             // unit steering axis, vehicle frame
     float rotazione_sterzo[3][3];     // rotation about it by steering angle and toe
-    float mozzo_precedente[3];        // hub position of the step before the last
+    float mozzo_precedente[3];        // hub position of the step before the last, less its steering swing
+    float oscillazione_precedente[3]; // the last step's swing of the hub about the steering axis
 
     // Reads models directory + name + ".dyxm"; the wheel is retained.
     sospensione_dy(const char* nome, ruota_dy* ruota, float x, float y, float z);

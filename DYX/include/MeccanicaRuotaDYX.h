@@ -32,6 +32,7 @@ public:
     float convergenza;            // toe, rad (the tyre overwrites it while damaged)
     float campanatura;            // camber, rad (likewise)
     float posizione_mozzo[3];     // hub position, m, vehicle body frame
+    float spostamento_sterzo[3];  // this step's move of the hub by its swing about the steering axis
     float braccio_sterzo[3];      // arm from the steering axis to the hub, m
 
     parametro_dy massa;           // MASSA

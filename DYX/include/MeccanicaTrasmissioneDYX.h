@@ -86,8 +86,10 @@ public:
     int32_t numero_punti;    // NUMPUNTICOPPIA, at least 1
     std::vector<float> velocita_punti;  // rad/step, ascending
     std::vector<float> curve[3];        // throttle factor, engine-brake factor, boost target per point
-    float fattore_gas;           // 0..1, set by the electronics; 1 after reset
-    float fattore_freno_motore;  // -1..0; -1 after reset
+    // Throttle cap 0..1 and engine-brake factor -1..0, left by the electronics. The engine's update puts
+    // both back to 1 and -1; the aids, which update after it, each tighten what the others left.
+    float fattore_gas;
+    float fattore_freno_motore;
 
     parametro_dy minrotazione;   // idle speed
     parametro_dy maxrotazione;   // the spin is clamped to it
@@ -123,6 +125,11 @@ public:
 
     void imposta_fattore_gas(float x);
     void imposta_fattore_freno_motore(float x);
+    // Lower the throttle cap to x, or lessen the engine braking to x, when that is tighter.
+    void limita_fattore_gas(float x);
+    void limita_fattore_freno_motore(float x);
+    // Both factors back to 1 and -1, at the start of the aids' turn in every update.
+    void libera_fattori();
     void imposta_coppia_aggiuntiva(float x) { coppia_aggiuntiva = x; }
     void imposta_inerzia_aggiuntiva(float x) { inerzia_aggiuntiva = x; }
 
@@ -155,7 +162,7 @@ public:
     parametro_dy stacco;            // pedal where disengagement starts (valore) and is complete (valore2)
     parametro_dy antistallo_soglie; // engine speed below which the clutch is open, above which it no longer limits
     parametro_dy vita_media;        // stored and checksummed
-    float inerzia_sopra;            // upstream inertia of the solve, at least 0.001
+    float inerzia_sopra;            // engine side of the solve: the upstream inertia (at least 0.001) plus the clutch's own
     float variazione_trattenuta;    // solve result below, then the engine side's remaining change
     int32_t antistallo_attivo;      // 1 at construction
     componente_rotante_dy* condotto;  // retained

@@ -185,9 +185,7 @@ void controllo_asr_dy::aggiorna(int tempo)
     const int32_t n = ruote.numero;
     if (fuori != 0 || !attivo() || n == 0) {
         indicatore = fuori != 0 ? 1 : (attivo() ? 1 : 0);
-        if (motore != nullptr)
-            motore->imposta_fattore_gas(1.0f);
-        return;
+        return;  // the throttle is left as the engine and the other aids leave it
     }
     float somma = 0.0f;
     for (int32_t i = 0; i < n; i++)
@@ -210,7 +208,7 @@ void controllo_asr_dy::aggiorna(int tempo)
         }
     }
     if (motore != nullptr)
-        motore->imposta_fattore_gas(std::fmax(0.0f, 1.0f - eccesso));
+        motore->limita_fattore_gas(std::fmax(0.0f, 1.0f - eccesso));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -318,14 +316,11 @@ void controllo_mappatura_dy::aggiorna(int tempo)
     componente_dy::aggiorna(tempo);
     if (motore == nullptr)
         return;
-    if (in_guida_ia_o_riproduzione(*this)) {
-        motore->imposta_fattore_gas(1.0f);
-        motore->imposta_fattore_freno_motore(-1.0f);
-        return;
-    }
+    if (in_guida_ia_o_riproduzione(*this))
+        return;  // full throttle and engine brake, as the engine's update left them
     const int32_t g = cambio != nullptr ? cambio->marcia_inserita : 0;
-    motore->imposta_fattore_gas(mappa_gas[programma][g].valore);
-    motore->imposta_fattore_freno_motore(-mappa_freno[programma][g].valore);
+    motore->limita_fattore_gas(mappa_gas[programma][g].valore);
+    motore->limita_fattore_freno_motore(-mappa_freno[programma][g].valore);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -235,7 +235,7 @@ sospensione_dy::sospensione_dy(const char* nome, ruota_dy* r, float x, float y, 
       collegata(false),
       asse_sterzo{0.0f, 1.0f, 0.0f},
       rotazione_sterzo{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
-      mozzo_precedente{0.0f, 0.0f, 0.0f}
+      mozzo_precedente{0.0f, 0.0f, 0.0f}, oscillazione_precedente{0.0f, 0.0f, 0.0f}
 {
     if (r->cinematica != nullptr)
         for (int i = 0; i < 3; i++)
@@ -389,6 +389,8 @@ void sospensione_dy::azzera()
         float h = k.valore[cinematica_sospensione_dy::MOZZO_X + i];
         ruota->posizione_mozzo[i] = h;
         mozzo_precedente[i] = h;
+        oscillazione_precedente[i] = 0.0f;
+        ruota->spostamento_sterzo[i] = 0.0f;
         if (ruota->cinematica != nullptr) {
             ruota->cinematica->matrice_locale[3][i] = h;
             ruota->cinematica->vel_lineare_rel[i] = 0.0f;
@@ -501,26 +503,35 @@ void sospensione_dy::calcola_dinamica(float forza_out[3], float coppia_out[3])
         asse_sterzo[i] = a[i];
 
     const float* b = braccio;
-    float h[3];
-    for (int i = 0; i < 3; i++)
-        h[i] = k.valore[cinematica_sospensione_dy::MOZZO_X + i] + R[i][0] * b[0] + R[i][1] * b[1] + R[i][2] * b[2] - b[i];
-    for (int i = 0; i < 3; i++)
+    float h[3], oscillazione[3];
+    for (int i = 0; i < 3; i++) {
+        oscillazione[i] = R[i][0] * b[0] + R[i][1] * b[1] + R[i][2] * b[2] - b[i];
+        h[i] = k.valore[cinematica_sospensione_dy::MOZZO_X + i] + oscillazione[i];
+    }
+    for (int i = 0; i < 3; i++) {
         ruota->posizione_mozzo[i] = h[i];
+        ruota->spostamento_sterzo[i] = oscillazione[i] - oscillazione_precedente[i];
+    }
 
-    // Inertial reaction of the unsprung mass on the body.
+    // Inertial reaction of the unsprung mass on the body, from the travel's motion: the steering box
+    // sets its angle between the steps, so the hub's swing about the steering axis is left out (a
+    // quick steering would otherwise kick the body every step).
     float h1[3] = {0.0f, 0.0f, 0.0f};
     if (ruota->cinematica != nullptr)
         for (int i = 0; i < 3; i++)
             h1[i] = ruota->cinematica->matrice_locale[3][i];
     float F[3];
-    for (int i = 0; i < 3; i++)
-        F[i] = -massa * (h[i] + mozzo_precedente[i] - 2.0f * h1[i]);
+    for (int i = 0; i < 3; i++) {
+        const float prima = h1[i] - oscillazione_precedente[i];
+        F[i] = -massa * ((h[i] - oscillazione[i]) + mozzo_precedente[i] - 2.0f * prima);
+    }
     float M[3];
     prodotto_vettoriale(h1, F, M);
     for (int i = 0; i < 3; i++) {
         forza_out[i] += F[i];
         coppia_out[i] += M[i];
-        mozzo_precedente[i] = h1[i];
+        mozzo_precedente[i] = h1[i] - oscillazione_precedente[i];
+        oscillazione_precedente[i] = oscillazione[i];
     }
     k.impulso = 0.0f;
 }

@@ -241,6 +241,19 @@ void motore_dy::imposta_fattore_gas(float x) { fattore_gas = limita(x, 0.0f, 1.0
 
 void motore_dy::imposta_fattore_freno_motore(float x) { fattore_freno_motore = -limita(-x, 0.0f, 1.0f); }
 
+void motore_dy::limita_fattore_gas(float x) { imposta_fattore_gas(std::fmin(fattore_gas, x)); }
+
+void motore_dy::limita_fattore_freno_motore(float x)
+{
+    imposta_fattore_freno_motore(std::fmax(fattore_freno_motore, x));
+}
+
+void motore_dy::libera_fattori()
+{
+    fattore_gas = 1.0f;
+    fattore_freno_motore = -1.0f;
+}
+
 void motore_dy::valuta_curve(float w, float valori[3])
 {
     int32_t i = 0;
@@ -337,8 +350,7 @@ void motore_dy::azzera()
     gas_canale.flag = 0;
     inerzia = condotto->inerzia + inerzia_motore.valore;
     coppia_trattenuta = 0.0f;
-    fattore_gas = 1.0f;
-    fattore_freno_motore = -1.0f;
+    libera_fattori();
     stato_gas = 0.0f;
     carico = 0.0f;
     stato_turbo = 0.0f;
@@ -357,6 +369,8 @@ void motore_dy::aggiorna(int tempo)
     componente_dy::aggiorna(tempo);
     inerzia = inerzia_motore.valore + inerzia_aggiuntiva + condotto->inerzia;
     rotazione_precedente = velocita_rotazione;
+    // The electronics (a higher priority, so updated after the engine) set them again for the next step.
+    libera_fattori();
 
     bool fermo;
     if (in_riproduzione()) {

@@ -103,6 +103,7 @@ ruota_dy::ruota_dy(const char* nome)
       convergenza(0.0f),
       campanatura(0.0f),
       posizione_mozzo{0.0f, 0.0f, 0.0f},
+      spostamento_sterzo{0.0f, 0.0f, 0.0f},
       braccio_sterzo{0.0f, 0.0f, 0.0f},
       slittamento_longitudinale(0.0f),
       angolo_rotolamento(0.0f),
@@ -1024,6 +1025,7 @@ void ruota_ttm_dy::aggiorna(int tempo)
     if (flag & COMPONENTE_CONTATTO) {
         flag &= ~COMPONENTE_CONTATTO;
     } else {
+        carico_normale = 0.0f;
         slittamento_longitudinale = 0.0f;
         misura_strisciamento = 0.0f;
         potenza_attrito = 0.0f;
@@ -1074,11 +1076,16 @@ void ruota_ttm_dy::aggiorna(int tempo)
     // Hub orientation from steering, toe, kingpin, caster and camber.
     float Q[4];
     bool valido;
+    bool sterzato = false;
+    float sterzo_prima[4];
     {
         // The steering turn changes only with the steering angle, the toe and the kingpin: it is
         // worked out again only when one of them moves.
         float B = 0.5f * (angolo_sterzata + convergenza);
         if (!(B == sterzo_q1_[0] && inclinazione_perno == sterzo_q1_[1])) {
+            sterzato = true;
+            for (int i = 0; i < 4; i++)
+                sterzo_prima[i] = rotazione_sterzo_[i];
             sterzo_q1_[0] = B;
             sterzo_q1_[1] = inclinazione_perno;
             float* q1 = rotazione_sterzo_;
@@ -1101,6 +1108,19 @@ void ruota_ttm_dy::aggiorna(int tempo)
     }
     if (valido) {
         const float* O = orientamento;
+        // The steering box sets its angle between the steps; the frame's rotation rate carries only what
+        // the suspension turned, so the previous orientation is taken at the new steering turn. A turn
+        // taken as a rate would, through the half-step correction, show the tyre its slip in axes half
+        // a turn away from those of its force, and quick steering would drive the car.
+        float O_sterzato[4];
+        if (sterzato) {
+            const float* q1 = rotazione_sterzo_;
+            const float indietro[4] = {sterzo_prima[0], -sterzo_prima[1], -sterzo_prima[2], -sterzo_prima[3]};
+            prodotto_quaternioni(O, indietro, O_sterzato);
+            prodotto_quaternioni(O_sterzato, q1, O_sterzato);
+            normalizza_quaternione(O_sterzato);
+            O = O_sterzato;
+        }
         float coniugato[4] = {O[0], -O[1], -O[2], -O[3]};
         float dq[4];
         prodotto_quaternioni(coniugato, Q, dq);
@@ -1108,9 +1128,10 @@ void ruota_ttm_dy::aggiorna(int tempo)
         k->vel_angolare_rel[1] = 2.0f * dq[2];
         k->vel_angolare_rel[2] = 2.0f * dq[3];
         quaternione_in_matrice(Q[0], Q[1], Q[2], Q[3], k->matrice_locale);
-        float spostamento[3] = {posizione_mozzo[0] - k->matrice_locale[3][0],
-                                posizione_mozzo[1] - k->matrice_locale[3][1],
-                                posizione_mozzo[2] - k->matrice_locale[3][2]};
+        // The hub's swing by the steering is set, not driven: it moves the hub but is no velocity of it.
+        float spostamento[3] = {posizione_mozzo[0] - k->matrice_locale[3][0] - spostamento_sterzo[0],
+                                posizione_mozzo[1] - k->matrice_locale[3][1] - spostamento_sterzo[1],
+                                posizione_mozzo[2] - k->matrice_locale[3][2] - spostamento_sterzo[2]};
         ruota_in_proprio(spostamento, k->matrice_locale, k->vel_lineare_rel);
         for (int i = 0; i < 3; i++)
             orientamento[i] = Q[i];

@@ -18,6 +18,9 @@ inline float con_efficienza(float rotazione, float delta, float efficienza)
 }
 
 constexpr float MARGINE_SCALATA = 0.20933335f;  // 1000 rpm below the up-shift speed, in rad/step
+// Fastest the input may be made to turn against the engine by a gear: 500 rpm, about walking pace
+// in reverse or first with ordinary gearing.
+constexpr float MAX_VEL_CONTRARIA = 0.10466668f;
 
 }  // namespace
 
@@ -97,7 +100,9 @@ float accoppiamento_dy::rapporto_totale(float obiettivo) { return condotto->rapp
 
 float accoppiamento_dy::risolvi_accoppiamento(float sopra)
 {
-    inerzia_sopra = std::fmax(sopra, 0.001f);
+    // The engine side turns with the clutch's own inertia too: the engine drives both with its torque
+    // divided by their sum, so a locked clutch passes the whole impulse on.
+    inerzia_sopra = std::fmax(sopra, 0.001f) + inerzia;
     variazione_trattenuta = condotto->risolvi_accoppiamento(0.0f);
     return 0.0f;
 }
@@ -315,8 +320,10 @@ void scatola_cambio_dy::calcola_dinamica(float[3], float[3])
     }
     if (richiesta > nf && marcia_inserita > nf && (modo_ & CAMBIO_AUTOMATICO))
         return;
-    // Over-rev guard; in mode 0 the clutch must be pressed.
-    if (condotto->velocita_rotazione * rapporto_inverso[richiesta] < max_vel_scalata.valore) {
+    // Over-rev guard, and its mirror: no gear that would drive the engine backwards, such as reverse
+    // while rolling forwards or a forward gear while rolling back. In mode 0 the clutch must be pressed.
+    const float ingresso = condotto->velocita_rotazione * rapporto_inverso[richiesta];
+    if (ingresso < max_vel_scalata.valore && ingresso > -MAX_VEL_CONTRARIA) {
         if ((modo_ & (CAMBIO_SENZA_FRIZIONE | CAMBIO_AUTOMATICO)) || canale(*this, CANALE_FRIZIONE).valore > 0.75f)
             marcia_obiettivo = richiesta;
     }

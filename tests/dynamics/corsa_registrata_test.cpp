@@ -170,10 +170,10 @@ TEST_F(CorsaRegistrata, GuidaSulPianoDaLoStessoStatoRegistrato)
     g.passi(800);
     EXPECT_TRUE(g.sempre_finito);
     EXPECT_GT(g.kmh(), 20.0f);
-    confronta(*veicolo, {{0x4014aea2u, 0xc4b5cf74u, 0x3f83e7b8u, 0xcfde49d5u, 0xc04dcd21u, 0x3aba9b8bu, 0x3f7fde91u, 0xbaaa31f9u,
-                          0x3d029088u, 0xbac81889u, 0xbfe6b15bu, 0x3119017bu, 0x3fa05909u, 0xc8c8c805u, 0xc02f6f3fu,
-                          0xcbf0d095u, 0xbf7e4508u, 0x6d741b2eu, 0x3fecea7bu, 0xc6aa7e06u, 0xbf567a85u, 0x82223beeu},
-                         0x079d93821ac9481eull});
+    confronta(*veicolo, {{0x402265c6u, 0xcd44d943u, 0x3f83dcaeu, 0x8c6be4e9u, 0xc05632c7u, 0x06ac3e49u, 0x3f7ee179u, 0xba78b381u,
+                          0x3dbef067u, 0xbbb989b1u, 0xbfde8100u, 0x0d62dac5u, 0x3f99ebcbu, 0x499e3263u, 0xc03fc008u,
+                          0x806a3824u, 0xbf717746u, 0x4ee0e81du, 0x3ffccd3au, 0x6fde3b8bu, 0xbf7245ddu, 0x066d56bfu},
+                         0xbad882891c2ef665ull});
 }
 
 // Launched at 80 km/h across a terrain of triangles: asphalt, a wet downhill, cambered gravel and soft
@@ -225,8 +225,8 @@ TEST_F(CorsaRegistrata, GuidaSuTerrenoMistoDaLoStessoStatoRegistrato)
     EXPECT_TRUE(g.sempre_finito);
     EXPECT_LT(veicolo->posizione[2], -100.0);
     EXPECT_LT(std::fabs(veicolo->posizione[0]), 20.0);
-    confronta(*veicolo, {{0x3fed7e40u, 0x204c1041u, 0xbfe7c3a5u, 0x3471d6a3u, 0xc05e6813u, 0x0ad108d5u, 0x3f75785cu, 0xbc182c97u,
-                          0xbe914027u, 0x3b11e92du, 0xc0332c92u, 0xac3942deu, 0x3fec7a56u, 0x40fbca67u, 0xc0452385u,
-                          0xa87825a3u, 0x3f9a8c3eu, 0xab94a569u, 0xbfe5b0a7u, 0xcf46bc6eu, 0xbfbabaf7u, 0x703a7268u},
-                         0x792f9a9222a17b30ull});
+    confronta(*veicolo, {{0x3fd26faeu, 0xa8273b18u, 0xbfe7c2abu, 0x08a76276u, 0xc05f2d63u, 0x985ad2ccu, 0x3f74c19bu, 0xbc194491u,
+                          0xbe95fd91u, 0x3b168838u, 0xc035a4fbu, 0x4169fd2eu, 0x3fee4b04u, 0x2a3d63aau, 0xc045da66u,
+                          0x81320bc0u, 0xbfae67dfu, 0x416849a6u, 0xbfe66320u, 0x239c122cu, 0xbfabd356u, 0x036a6a94u},
+                         0x568ba5ad2ba6ba93ull});
 }

@@ -1,6 +1,7 @@
 // Steering box, ABS, traction control, engine map and the energy-recovery unit.
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "CorpoRigidoDYX.h"
 #include "ElettronicaDYX.h"
@@ -203,6 +204,7 @@ TEST_F(Elettronica, TractionControlCutsThrottleUnderExcessWheelSpin)
     } casi[] = {{0.05f, 1.0f}, {0.2f, 0.5f}, {0.3f, 0.0f}, {0.15f, 0.75f}};
     for (const caso& c : casi) {
         ruota->slittamento_longitudinale = 0.03f * c.slittamento / (1.0f - c.slittamento);
+        motore->libera_fattori();  // the engine's update, just before the aids' in every step
         asr->aggiorna(2);
         EXPECT_NEAR(motore->fattore_gas, c.fattore, 1e-5) << c.slittamento;
     }
@@ -210,6 +212,7 @@ TEST_F(Elettronica, TractionControlCutsThrottleUnderExcessWheelSpin)
     motore->velocita_rotazione = 3000 * RPM;
     EXPECT_NEAR(motore->calcola_coppia(), 0.75f * 20 * KGM, 1e-9);
     asr->attiva(false);
+    motore->libera_fattori();
     asr->aggiorna(2);
     EXPECT_EQ(motore->fattore_gas, 1.0f);
 }
@@ -240,6 +243,7 @@ TEST_F(Elettronica, EngineMapCapsThrottlePerGearAndProgram)
     EXPECT_NEAR(motore->calcola_coppia(), 0.6f * 20 * KGM, 1e-9);
 
     cambio->marcia_inserita = 2;  // a gear the program leaves at full throttle
+    motore->libera_fattori();
     mappa->aggiorna(4);
     EXPECT_EQ(motore->fattore_gas, 1.0f);
 
@@ -247,6 +251,46 @@ TEST_F(Elettronica, EngineMapCapsThrottlePerGearAndProgram)
     EXPECT_EQ(mappa->programma, 1);
     mappa->seleziona_programma(2);
     EXPECT_EQ(mappa->programma, 0);
+}
+
+TEST_F(Elettronica, TractionControlAndEngineMapComposeInEitherOrder)
+{
+    // Each aid tightens the cap the other left, whichever updates last; one that stands aside leaves
+    // the other's cap in place.
+    scrivi("asr", "DYXM TIPO: ASR VERSIONE: 1.0\nSTARTLO 10 10 1\nCUTOFFLO 20 20 1\nSTARTHI 10 10 1\n"
+                  "CUTOFFHI 20 20 1\nSOGLIA 100 100 1\nNUMRUOTE 1\n");
+    scrivi("mappa", "DYXM TIPO: MAPPAMOTORE VERSIONE: 1.0\nTIPOMAPPATURA 0\nNUMPROGRAMMI 1\nNUMRAPPORTI 0 1\n"
+                    "MAPPAGAS 50 100 10\nMAPPAFRENO 0 100 10\nDEFAULT 100 100\n");
+    rif<controllo_asr_dy> asr(new controllo_asr_dy("asr"));
+    rif<controllo_mappatura_dy> mappa(new controllo_mappatura_dy("mappa"));
+    asr->imposta_comandi(&comandi);
+    asr->aggiungi_ruota(ruota);
+    asr->imposta_motore(motore);
+    mappa->imposta_comandi(&comandi);
+    mappa->imposta_motore(motore);
+    mappa->mappa_freno[0][0].valore = 0.3f;
+    comandi.canale[CANALE_ACCELERATORE].valore = 1.0f;
+    imposta_velocita_avanti(*ruota, 0.03f);
+    struct caso {
+        float slittamento, cap_mappa;  // the traction control alone would leave 1, 0.5 or 0
+        bool asr_acceso;
+        float fattore;
+    } casi[] = {{0.2f, 0.6f, true, 0.5f}, {0.2f, 0.4f, true, 0.4f}, {0.05f, 0.6f, true, 0.6f},
+                {0.3f, 1.0f, true, 0.0f}, {0.3f, 0.6f, false, 0.6f}};
+    for (const caso& c : casi)
+        for (bool mappa_ultima : {false, true}) {
+            ruota->slittamento_longitudinale = 0.03f * c.slittamento / (1.0f - c.slittamento);
+            mappa->mappa_gas[0][0].valore = c.cap_mappa;
+            asr->attiva(c.asr_acceso);
+            motore->libera_fattori();
+            componente_dinamico_dy* ordine[2] = {asr.p, mappa.p};
+            if (!mappa_ultima)
+                std::swap(ordine[0], ordine[1]);
+            for (componente_dinamico_dy* a : ordine)
+                a->aggiorna(2);
+            EXPECT_NEAR(motore->fattore_gas, c.fattore, 1e-5) << c.slittamento << " " << c.cap_mappa << " " << mappa_ultima;
+            EXPECT_FLOAT_EQ(motore->fattore_freno_motore, -0.3f);
+        }
 }
 
 TEST_F(Elettronica, AidsStandAsideInAiDrivingAndPlayback)

@@ -34,6 +34,19 @@ int32_t orologio_prova()
     return orologio;
 }
 
+// Mouse events of the real X pointer (other tests' windows come and go on the same display) never reach
+// the program: only the bench's own, which name no window.
+int SDLCALL filtra_mouse_reale(void*, SDL_Event* e)
+{
+    switch (e->type) {
+    case SDL_MOUSEMOTION: return e->motion.windowID == 0;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: return e->button.windowID == 0;
+    case SDL_MOUSEWHEEL: return 0;
+    default: return 1;
+    }
+}
+
 class piattaforma_prova : public piattaforma_sdl {
 public:
     explicit piattaforma_prova(banco& b) : piattaforma_sdl(crea_menu_principale, crea_installer_reale), b_(b) {}
@@ -229,7 +242,9 @@ int banco::esegui(const copione& c)
     opzioni_correnti.imposta_predefiniti();
     stato_esecuzione = 0;
     piattaforma_prova p(*this);
+    SDL_SetEventFilter(filtra_mouse_reale, nullptr);
     const int esito = esegui_programma((cartella_ / "quvsim").c_str(), p);
+    SDL_SetEventFilter(nullptr, nullptr);
     imposta_orologio_ms(nullptr);
     std::error_code e;
     fs::current_path(prima, e);

@@ -23,8 +23,12 @@ inline copione sequenza(std::vector<passo> passi)
     auto quando = std::make_shared<int>(-1);
     return [passi, prossimo, quando](banco& b) {
         gui* g = b.pannello();
-        if (!g)
-            return b.frame() < 10;
+        if (!g) {
+            if (b.frame() < 10)
+                return true;
+            ADD_FAILURE() << "no panel after 10 frames";
+            return false;
+        }
         if (*quando < 0)
             *quando = b.frame() + 1;
         while (*prossimo < passi.size() && b.frame() >= *quando) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -353,5 +354,28 @@ TEST_F(DescrittoreEvento, TheNetworkReaderRefusesWhatTheRecordCannotHold)
             EXPECT_EQ(std::memcmp(&x, &prima, sizeof x), 0);
             EXPECT_TRUE(log_contiene("Exception! descrittore evento errato "));
         }
+    }
+}
+
+TEST_F(DescrittoreEvento, TheDemoEventLoadsForTheDefaultSeriesOnTheDefaultCircuit)
+{
+    const char* sorgenti = std::getenv("QUV_SOURCE_DIR");
+    ASSERT_NE(sorgenti, nullptr);
+    fs::create_directories("circuiti/demo");
+    fs::copy(fs::path(sorgenti) / "content/data/circuiti/demo/config", "circuiti/demo/config", fs::copy_options::recursive);
+    opzioni o;
+    o.imposta_predefiniti();
+    fs::remove("log/log.txt");
+    ASSERT_EQ(d.carica(o.serie_corrente, o.evento_corrente), 0);
+    EXPECT_TRUE(cartella_temporanea::righe_log().empty()) << cartella_temporanea::ultima_riga_log();
+    ASSERT_EQ(d.numero_sessioni, 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(tipo_evento::tipo(d.tipo[i]), i);  // practice, qualifying, race
+        EXPECT_GE(d.giri[i], 2);
+        EXPECT_LE(d.giri[i], 10);
+        const uint32_t regole[6] = {0, 0, 1, 0, 0, 2};
+        for (int j = 0; j < 6; ++j)
+            EXPECT_EQ(d.regole[i][j], regole[j]);
     }
 }

@@ -217,6 +217,8 @@ void circuito_generato::costruisci()
     laterali.push_back(static_cast<float>(l + 9.0));
     laterali.push_back(static_cast<float>(l + 15.0));
     laterali.push_back(static_cast<float>(l + 16.0));
+    for (float& v : laterali)
+        v += p.spostamento_laterale;
 
     delta = linea.lunghezza / p.segmenti;
     sezioni.assign(p.segmenti, sezione{});
@@ -275,7 +277,7 @@ void scrivi_ostacoli(std::string& t, const circuito_generato& c)
     const int segmenti[6] = {c.p.segmenti - 110, c.p.segmenti - 109, c.p.segmenti - 108, c.p.segmenti - 107,
                              c.p.segmenti - 60, c.p.segmenti - 40};
     for (int k = 0; k < 6; ++k) {
-        const sezione& g = c.sezioni[(segmenti[k] + c.p.segmenti) % c.p.segmenti];
+        const sezione& g = c.sezioni[((segmenti[k] % c.p.segmenti) + c.p.segmenti) % c.p.segmenti];
         // On the edge of the tarmac, or in the middle of the low run-off.
         const int j = k < 4 ? c.p.celle - 4 : 1;
         float q[3];

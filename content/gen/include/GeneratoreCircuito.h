@@ -17,6 +17,7 @@ struct parametri_circuito {
     bool rilievi = true;            // bumps on the run-off
     bool ostacoli = true;           // 4 cones and 2 blocks
     int sezioni_scritte = -1;       // section format: sections written before END (-1 all)
+    float spostamento_laterale = 0.0f;  // every boundary moved sideways by this, m (fixtures)
 };
 
 // What the tests compare the loaded model with.

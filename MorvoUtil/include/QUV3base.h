@@ -134,7 +134,9 @@ struct opzioni {
     void imposta_predefiniti();
     bool carica();  // config/opzioni.config; false on any failure, values read so far stay
     bool salva();   // config/opzioni.config; false when it cannot be written (the old file stays)
-    void applica(); // pushes the settings the devices hold into them (defined with the program entry)
+    // Pushes the settings the devices hold into them. Defined with the interface, whose options screens
+    // call it after each change; the program calls it once per display pass.
+    void applica();
     bool carica_serie_evento();
     bool salva_serie_evento();
 

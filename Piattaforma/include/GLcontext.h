@@ -10,10 +10,6 @@ struct SDL_Window;
 // Quad-buffer stereo in opzioni::flag_video.
 constexpr int32_t flag_video_stereo = 0x100;
 
-// Run state of the program: 0 running, -2 run the mini installer, -1 rebuild the display, above 0 quit.
-// The window-close event sets it to 1.
-extern int32_t stato_esecuzione;
-
 // Frame counter and the ring of the last 50 frame stamps.
 class contatore_frame {
 public:

@@ -42,6 +42,8 @@ public:
     int32_t mouse_x = 0;        // pixels from the left
     int32_t mouse_y = 0;        // pixels from the top
     bool mouse_sinistro = false;
+    int32_t* stato_uscita = nullptr;  // set to 1 by the quit event (window closed, SIGTERM, SIGINT); the
+                                      // program points it at its run state; may be null
 
     SDL_Joystick* joystick[massimo_joystick] = {};  // null when the slot is empty
     int32_t assi_joystick[massimo_joystick] = {};

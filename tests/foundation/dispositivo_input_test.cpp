@@ -57,7 +57,6 @@ protected:
     {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK), 0) << SDL_GetError();
-        stato_esecuzione = 0;
     }
     void TearDown() override
     {
@@ -67,7 +66,6 @@ protected:
             if (SDL_JoystickIsVirtual(i))
                 SDL_JoystickDetachVirtual(i);
         SDL_Quit();
-        stato_esecuzione = 0;
     }
     void avvia() { dispositivo.avvia(); }
     static void prossimo_frame() { contesto_gl.fine_frame(); }
@@ -152,9 +150,13 @@ TEST_F(DispositivoInput, QuitEventEndsTheRun)
     SDL_Event e{};
     e.type = SDL_QUIT;
     SDL_PushEvent(&e);
-    EXPECT_EQ(stato_esecuzione, 0);
+    dispositivo.ultimo_tasto();  // no run state to set: nothing happens
+    prossimo_frame();
+    SDL_PushEvent(&e);
+    int32_t stato = 0;
+    dispositivo.stato_uscita = &stato;
     dispositivo.ultimo_tasto();
-    EXPECT_EQ(stato_esecuzione, 1);
+    EXPECT_EQ(stato, 1);
 }
 
 TEST_F(DispositivoInput, MouseComesFromTheEventsAndAZeroDrawableGivesZero)

@@ -8,7 +8,6 @@
 
 #include <SDL_opengl.h>
 
-int32_t stato_esecuzione = 0;
 motion_device dispositivo_moto;
 gl_context contesto_gl;
 

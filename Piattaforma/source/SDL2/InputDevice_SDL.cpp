@@ -229,7 +229,8 @@ void input_device::leggi_se_nuovo_frame()
                 mouse_sinistro = e.type == SDL_MOUSEBUTTONDOWN;
             break;
         case SDL_QUIT:
-            stato_esecuzione = 1;
+            if (stato_uscita)
+                *stato_uscita = 1;
             break;
         default:
             break;

@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+// Run state of the program: 0 running, -2 run the mini installer, -1 rebuild the display, above 0 quit.
+// The input device's quit event sets it to 1.
+extern int32_t stato_esecuzione;
+
 // Exit statuses of the program (listed in the README).
 enum esito_programma : int {
     esito_normale = 0,            // quit from the game, or the installer finished

@@ -11,6 +11,8 @@
 #include <memory>
 #include <unistd.h>
 
+int32_t stato_esecuzione = 0;
+
 bool cartella_programma(const char* percorso, char* cartella, int dimensione)
 {
     if (!percorso || dimensione <= 0)

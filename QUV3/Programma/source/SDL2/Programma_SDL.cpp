@@ -132,6 +132,7 @@ void piattaforma_sdl::distruggi_finestra() { contesto_gl.distruggi_finestra(); }
 
 bool piattaforma_sdl::avvia_input()
 {
+    dispositivo_input.stato_uscita = &stato_esecuzione;
     return dispositivo_input.avvia();
 }
 

@@ -65,7 +65,8 @@ public:
     char archivio[lunghezza_archivio + 1];
     int32_t dimensione_download;  // the announced size plus 1
     int32_t byte_ricevuti;
-    int32_t tasto_precedente;
+    int32_t tasto;             // the key counted in this frame (letters in upper case), 0 when none
+    int32_t tasto_precedente;  // the input device's last key in the previous frame
     float y_precedente;
 
 private:

@@ -59,7 +59,7 @@ void costruisci_atlante_installer(unsigned char* pixel)
 
 installer_gui::installer_gui()
     : oggetto(crea_etichetta("MNGU")), font(nullptr), shader(nullptr), stato(stato_indeciso),
-      ultimo_risultato(0), archivio{}, dimensione_download(1), byte_ricevuti(0), tasto_precedente(0),
+      ultimo_risultato(0), archivio{}, dimensione_download(1), byte_ricevuti(0), tasto(0), tasto_precedente(0),
       y_precedente(45.0f)
 {
     std::vector<unsigned char> pixel(lato_atlante * lato_atlante * 2);
@@ -83,9 +83,9 @@ installer_gui::~installer_gui()
     rilascia(font);
 }
 
-void installer_gui::passo_aggiornamento(int tasto)
+void installer_gui::passo_aggiornamento(int t)
 {
-    if (tasto != 'Y')
+    if (t != 'Y')
         return;
     const char* nome = sorgente->file_aggiornamento(0, 3);
     sorgente->tipo_aggiornamento(0, 3);
@@ -113,7 +113,7 @@ void installer_gui::passo_aggiornamento(int tasto)
 bool installer_gui::aggiorna()
 {
     const int grezzo = dispositivo_input.ultimo_tasto();
-    int tasto = 0;
+    tasto = 0;
     if (grezzo != tasto_precedente)
         tasto = grezzo;
     tasto_precedente = grezzo;

@@ -50,14 +50,8 @@ void infrazione(record_gara& r, uint32_t bit)
         r.stato |= bit | cambiato_locale;
 }
 
-// Fields 3 to 20, or 9 to 20: everything from tempo_giro, or from ultimo_giro, on.
-void azzera_da(record_gara& r, int primo_campo)
-{
-    int32_t* w = r.campi();
-    for (int i = primo_campo - 1; i < record_gara::numero_campi; ++i)
-        w[i] = 0;
-}
-void azzera_campi(record_gara& r, int primo, int ultimo)
+// Fields primo to ultimo (1-based, in the record's order) set to 0.
+void azzera_campi(record_gara& r, int primo, int ultimo = record_gara::numero_campi)
 {
     int32_t* w = r.campi();
     for (int i = primo - 1; i < ultimo; ++i)
@@ -92,7 +86,7 @@ classifica::~classifica() = default;
 
 void classifica::aggiungi_pilota(pilota* p)
 {
-    azzera_da(gara(p), 3);
+    azzera_campi(gara(p), 3);
     collega_nodo_prima(this, p);
 }
 
@@ -108,7 +102,7 @@ void classifica::inizia_sessione(circuito_modello* c, uint32_t tipo, int32_t g, 
     durata = d;
     limite_velocita = limite;
     for (pilota* p : *this) {
-        azzera_da(gara(p), 3);
+        azzera_campi(gara(p), 3);
         p->prepara_sessione(c, tipo, g, d, limite);
     }
 }
@@ -267,11 +261,11 @@ void classifica::direzione_gara(circuito_modello* c, tempo_mondo t, const uint32
             bool nuova_squalifica = false;
             if ((r.stato & regole[5]) && !(r.stato & squalifica_definitiva)) {
                 r.stato = (r.stato & ~regole[5]) | squalifica_definitiva;
-                azzera_da(r, 9);
+                azzera_campi(r, 9);
             }
             if ((r.stato & regole[4]) && !(r.stato & squalifica)) {
                 r.stato = (r.stato & ~regole[4]) | squalifica;
-                azzera_da(r, 9);
+                azzera_campi(r, 9);
                 nuova_squalifica = true;
             }
             const bool giro = r.giri_passati > r.giri_completati || (nuova_squalifica && r.giri_passati > 0);

@@ -125,6 +125,26 @@ TEST_F(Cambio, RefusesAGearThatWouldOverRevAndNeedsTheClutchInModeZero)
     EXPECT_EQ(c->marcia_obiettivo, 4);
 }
 
+TEST_F(Cambio, RefusesAGearThatWouldTurnTheInputBackwards)
+{
+    // Reverse (-0.3) or first (0.25) is refused when it would turn the input against the engine faster
+    // than 500 rpm: the wheel at 300 rpm forwards makes reverse -1000 rpm, at 100 rpm -333 rpm.
+    scrivi("cambio", testo_cambio());
+    struct caso {
+        float giri_ruota;  // driven side, rpm (negative: rolling back)
+        int comando;       // -1 reverse, 1 first
+        int32_t obiettivo; // the target after the command (1 neutral, 0 reverse, 2 first)
+    } casi[] = {{300, -1, 1}, {100, -1, 0}, {-300, 1, 1}, {-100, 1, 2}, {-300, -1, 0}, {300, 1, 2}};
+    for (const caso& k : casi) {
+        rif<ruota_prova> r(nuova_ruota(1.0f, 0.0f));
+        rif<scatola_cambio_dy> c(new scatola_cambio_dy("cambio", r));
+        c->imposta_comandi(&comandi);
+        r->imposta_velocita(k.giri_ruota * RPM);
+        comanda(*c, k.comando, false);
+        EXPECT_EQ(c->marcia_obiettivo, k.obiettivo) << k.giri_ruota << " rpm, command " << k.comando;
+    }
+}
+
 TEST_F(Cambio, AutomaticShiftsUpOnThrottleAndDownOffThrottle)
 {
     scrivi("cambio", testo_cambio(4, 4));
@@ -294,6 +314,53 @@ protected:
         return m->velocita_rotazione / RPM;
     }
 };
+
+TEST_F(Frizione, ALockedClutchPassesTheWholeImpulseAndASlippingOneItsCapacity)
+{
+    // Engine (INERZIA 0.1, 20 kgm at full throttle) -> clutch -> a free wheel of inertia 1, all at
+    // 3000 rpm, one step. Locked, the three turn as one: each speeds up by T / (0.1 + Jc + 1) with
+    // T = 20 x 3.92e-5 = 7.84e-4, whatever the clutch's inertia Jc. Slipping at the pedal 0.85 the
+    // capacity is 60 kgm x (1 - 0.75 / 0.8) = 3.75 kgm = 1.47e-4: the wheel gets that and the engine side
+    // keeps (7.84e-4 - 1.47e-4) / (0.1 + Jc).
+    const float cdm[3] = {0, 0, 0};
+    struct caso {
+        float pedale, inerzia_frizione, salto_ruota, salto_motore;  // spin changes, rad/step
+    } casi[] = {{0.0f, 0.05f, 7.84e-4f / 1.15f, 7.84e-4f / 1.15f},
+                {0.0f, 0.1f, 7.84e-4f / 1.2f, 7.84e-4f / 1.2f},
+                {0.0f, 0.001f, 7.84e-4f / 1.101f, 7.84e-4f / 1.101f},
+                {0.85f, 0.05f, 1.47e-4f, 6.37e-4f / 0.15f}};
+    for (const caso& k : casi) {
+        comandi_veicolo_dy comandi{};
+        scrivi("frizione", "DYXM TIPO: ACCOPPIAMENTO VERSIONE: 1.0\nTIPOACCOPPIAMENTO 0\nCOPPIAMAXTRASF(KGM) 60\n"
+                           "INERZIA " + std::to_string(k.inerzia_frizione) +
+                           "\nSTACCOFRIZIONE 0.1 0.9\nSOGLIEANTISTALLO(RPM) 800 1200\nVITAMEDIA(MJ) 1000 2000\n");
+        scrivi("serbatoio", "DYXM TIPO: SERBATOIO VERSIONE: 1.0\nDIMENSIONI 0 100 10\n");
+        scrivi("motore",
+               "DYXM TIPO: MOTORE VERSIONE: 4.2\nNOME prova\nNUMPUNTICOPPIA 2\nGIRI 1000 8000\nCOPPIA 1 1\n"
+               "FRENO -0.2 -1\nTURBO 0 0\nMINROTAZIONE 1000\nMAXROTAZIONE 8000\nLIMITATORE 7000\nINERZIA 0.1\n"
+               "COPPIAMAX(KGM) 20\nFRENOMOT(KGM) 5\nSOVRALIM(KGM) 0\nMAXCARICTIRO 20\nMAXCARICRILASC 5\n"
+               "GASLAG 0\nTURBOLAG 0\nCONSUMO(KG/S) 0.01\nVITAMEDIA(MJ) 100 300\n");
+        rif<ruota_prova> r(nuova_ruota(1.0f, 0.0f));
+        rif<accoppiamento_dy> f(new accoppiamento_dy("frizione", r));
+        rif<serbatoio_dy> s(new serbatoio_dy("serbatoio", cdm, 0, 0, 0));
+        rif<motore_dy> m(new motore_dy("motore", f, s, 0, 0, 0, 0, 1));
+        for (componente_dinamico_dy* c : {static_cast<componente_dinamico_dy*>(r.p), static_cast<componente_dinamico_dy*>(f.p),
+                                          static_cast<componente_dinamico_dy*>(m.p)})
+            c->imposta_comandi(&comandi);
+        const float w = 3000 * RPM;
+        r->imposta_velocita(w);
+        f->velocita_rotazione = m->velocita_rotazione = w;
+        comandi.canale[CANALE_ACCELERATORE].valore = 1.0f;
+        comandi.canale[CANALE_FRIZIONE].valore = k.pedale;
+        float forza[3] = {0, 0, 0}, coppia[3] = {0, 0, 0};
+        m->calcola_dinamica(forza, coppia);
+        r->aggiorna(2);
+        f->aggiorna(2);
+        m->aggiorna(2);
+        EXPECT_NEAR(r->velocita_rotazione - w, k.salto_ruota, 2e-7f) << k.pedale << " " << k.inerzia_frizione;
+        EXPECT_NEAR(m->velocita_rotazione - w, k.salto_motore, 2e-7f) << k.pedale << " " << k.inerzia_frizione;
+    }
+}
 
 TEST_F(FrizioneMotore, SlippingClutchHoldsTheEngineSpeed)
 {

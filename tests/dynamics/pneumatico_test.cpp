@@ -494,6 +494,15 @@ TEST_F(Pneumatico, ContactEdgeCases)
     EXPECT_EQ(g.stato_laterale, 0.0);
     EXPECT_EQ(g.stato_longitudinale, 0.0);
     EXPECT_FLOAT_EQ(g.scala_x1, 1.0f);
+
+    // In the air the shape reports no contact at all: the last contact's load does not linger.
+    b.imposta_carico(CARICO);
+    b.passo();
+    EXPECT_GT(g.carico_normale, 0.5f * CARICO);
+    g.calcola_forze(nullptr, b.ambiente, g.forza, g.coppia);
+    g.calcola_dinamica(b.forza_corpo, b.coppia_corpo);
+    g.aggiorna(b.tempo += 2);
+    EXPECT_EQ(g.carico_normale, 0.0f);
 }
 
 TEST_F(Pneumatico, SlipHeatsTheTreadFasterThanTheCarcass)

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 
+#include "PassoDYX.h"
 #include "veicolo_prova.h"
 
 namespace {
@@ -88,59 +89,218 @@ TEST_F(GuidaDemo, AcceleraDrittoFinoACento)
         g.passo();
     float secondi = (g.tempo - t0) / 1000.0f;
     std::printf("0-100 km/h in %.2f s, %.1f m\n", secondi, -veicolo->posizione[2]);
-    EXPECT_GE(secondi, 3.0f);
-    EXPECT_LE(secondi, 12.0f);
+    // About 200 hp for about 1250 kg: the tuned car takes 7.4 s.
+    EXPECT_GE(secondi, 7.0f);
+    EXPECT_LE(secondi, 7.9f);
     EXPECT_LT(std::fabs(veicolo->posizione[0]), 0.5);
     EXPECT_LT(std::fabs(veicolo->cinematica->vel_angolare_mondo[1]), 1e-5f);
 }
 
 TEST_F(GuidaDemo, VelocitaMassimaTraMarceEResistenza)
 {
+    // Full throttle in sixth until the car has settled (acceleration below 0.01 m/s2), then the force
+    // balance at that speed: the engine's torque from its curve through the gears and the files'
+    // efficiencies at the driven wheels against the car's resistance there, which a coast in neutral
+    // from the same speed measures (its deceleration times the mass, with the wheels' spin inertia).
     guida_prova g(veicolo);
     assesta(g);
-    veicolo->cambio(0)->imposta_modo(CAMBIO_AUTOMATICO);
     scatola_cambio_dy* c = veicolo->cambio(0);
+    c->imposta_modo(CAMBIO_SENZA_FRIZIONE);
+    motore_dy* m = veicolo->motore(0);
+    differenziale_dy* d = veicolo->differenziale(0);
     const int ultima = c->numero_marce.valore - 1;
-    // The gearing limit: the limiter's speed in top gear at the driven wheels.
-    const float limite = veicolo->motore(0)->limitatore.valore * c->marce[ultima].valore *
-                         veicolo->differenziale(0)->rapporto_ponte.valore * veicolo->ruota(2)->raggio.valore / KMH;
-    g.lancia(235 * KMH);
+    const float rapporto = c->marce[ultima].valore * d->rapporto_ponte.valore;  // wheel / engine speed
+    const float limite = m->limitatore.valore * rapporto * veicolo->ruota(2)->raggio.valore / KMH;
+    g.lancia(240 * KMH);
     g.marcia(ultima - c->folle.valore);
     g.comando(CANALE_ACCELERATORE, 1);
-    g.passi(3000);
     float prima = g.kmh();
-    g.passi(2000);
-    float dopo = g.kmh();
-    // One tick by hand reads the aerodynamic drag at the plateau, between the force pass and the integration.
-    contatti_corpi_dy(g.corpi, nullptr, g.terreno, g.tempo);
-    forze_corpi_dy(g.corpi, g.terreno, g.aria, g.tempo);
-    const float v_plateau = g.avanti();
-    const float drag = veicolo->carenatura(0)->forza[2] + veicolo->alettone(0)->forza[2];
-    const float giri_per_velocita = veicolo->motore(0)->velocita_rotazione / v_plateau;
-    integra_corpi_dy(g.corpi, g.tempo);
-    // The speed where the full-throttle engine power, through the gearbox's and the differential's
-    // efficiency, meets that drag, which grows with the square of the speed. The tyres' rolling
-    // resistance and slip keep the plateau somewhat below it.
-    motore_dy* m = veicolo->motore(0);
-    const float rendimento = c->efficienza.valore * veicolo->differenziale(0)->efficienza.valore;
-    auto spinta = [&](float v) {
-        float curve[3];
-        m->valuta_curve(v * giri_per_velocita, curve);
-        return m->coppia_max.valore * curve[0] * giri_per_velocita * rendimento;
-    };
-    float basso = 0.5f * v_plateau, alto = limite * KMH;
-    for (int i = 0; i < 30; i++) {
-        float v = 0.5f * (basso + alto);
-        (spinta(v) > drag * (v / v_plateau) * (v / v_plateau) ? basso : alto) = v;
+    int secondi = 0;
+    for (; secondi < 120; secondi++) {
+        g.passi(1000);
+        if (std::fabs(g.kmh() - prima) / 3.6f < 0.01f)
+            break;
+        prima = g.kmh();
     }
-    const float equilibrio = basso / KMH;
-    std::printf("top speed %.1f km/h (gearing limit %.1f, drive force meets drag at %.1f)\n", dopo, limite,
-                equilibrio);
-    EXPECT_LT(std::fabs(dopo - prima), 1.0f);  // a plateau
-    EXPECT_GT(dopo, 180.0f);
-    EXPECT_LT(dopo, limite);  // held by the drag below the limiter
-    EXPECT_LT(dopo, equilibrio);
-    EXPECT_GT(dopo, 0.8f * equilibrio);
+    ASSERT_LT(secondi, 120) << "still " << g.kmh() - prima << " km/h per second";
+    const float massima = g.kmh();
+    ASSERT_EQ(c->lettera_marcia(), '6');
+
+    // Drive force: torque at this engine speed, gearbox 0.97 and differential 0.98, over the loaded radius.
+    float curve[3];
+    m->valuta_curve(m->velocita_rotazione, curve);
+    const float raggio = veicolo->ruota(2)->raggio.valore - 0.012f;  // about 12 mm of tyre deflection
+    const double spinta = m->coppia_max.valore * curve[0] * 0.97 * 0.98 / rapporto / raggio;
+
+    // Resistance: 0.2 s in neutral from here.
+    double massa = veicolo->massa;
+    for (int i = 0; i < veicolo->ruote.numero; i++) {
+        const ruota_dy* r = veicolo->ruote.voci[i];
+        massa += r->inerzia / (r->raggio.valore * r->raggio.valore);
+    }
+    g.comando(CANALE_ACCELERATORE, 0);
+    g.marcia(0);
+    g.passi(20);
+    const float v0 = g.avanti();
+    g.passi(200);
+    const double resistenza = massa * (v0 - g.avanti()) / 100.0;
+    std::printf("top speed %.1f km/h (gearing limit %.1f): drive %.1f kgf, resistance %.1f kgf\n", massima, limite,
+                spinta / KGF_DY, resistenza / KGF_DY);
+    EXPECT_NEAR(spinta, resistenza, 0.03 * resistenza);
+    EXPECT_GE(massima, 215.0f);
+    EXPECT_LE(massima, 235.0f);
+    EXPECT_LT(massima, limite);  // held by the drag below the limiter
+}
+
+TEST_F(GuidaDemo, QuintaNonSuperaLaSesta)
+{
+    // Fifth runs into the limiter below sixth's top speed: the top speed is sixth's.
+    guida_prova g(veicolo);
+    assesta(g);
+    scatola_cambio_dy* c = veicolo->cambio(0);
+    c->imposta_modo(CAMBIO_SENZA_FRIZIONE);
+    g.lancia(180 * KMH);
+    g.marcia(5);
+    g.comando(CANALE_ACCELERATORE, 1);
+    g.passi(15000);
+    EXPECT_EQ(c->lettera_marcia(), '5');
+    EXPECT_GT(veicolo->motore(0)->velocita_rotazione, 0.98f * veicolo->motore(0)->limitatore.valore);
+    EXPECT_LT(g.kmh(), 215.0f);
+}
+
+TEST_F(GuidaDemo, PotenzaAlleRuoteInSesta)
+{
+    // At a steady speed in sixth the drive on the rear hubs balances the road's moment on them: its power
+    // over the engine's is the gearbox's 0.97 times the differential's 0.98 (the clutch loses nothing
+    // once it is locked).
+    for (float obiettivo : {100.0f, 150.0f}) {
+        guida_prova g(veicolo);
+        assesta(g);
+        scatola_cambio_dy* c = veicolo->cambio(0);
+        c->imposta_modo(CAMBIO_SENZA_FRIZIONE);
+        g.lancia(obiettivo * KMH);
+        g.marcia(6);
+        double mozzi = 0, motore = 0;
+        for (int i = 0; i < 5000; i++) {
+            const float errore = obiettivo - g.kmh();
+            g.comando(CANALE_ACCELERATORE, std::fmin(1.0f, std::fmax(0.0f, 0.3f + 0.3f * errore)));
+            contatti_corpi_dy(g.corpi, nullptr, g.terreno, g.tempo);
+            forze_corpi_dy(g.corpi, g.terreno, g.aria, g.tempo);
+            const bool misura = i >= 2500;
+            if (misura)
+                for (int r = 2; r < 4; r++)
+                    mozzi += veicolo->ruota(r)->coppia[0] * veicolo->ruota(r)->velocita_rotazione;
+            integra_corpi_dy(g.corpi, g.tempo);
+            g.tempo += 2;
+            if (misura)
+                motore += veicolo->motore(0)->potenza;
+        }
+        const double rendimento = std::fabs(mozzi) / motore;
+        std::printf("%.0f km/h in sixth: hub power / engine power %.4f\n", g.kmh(), rendimento);
+        EXPECT_EQ(c->lettera_marcia(), '6');
+        EXPECT_NEAR(g.kmh(), obiettivo, 2.0f);
+        EXPECT_NEAR(rendimento, 0.97 * 0.98, 0.02) << obiettivo;
+    }
+}
+
+TEST_F(GuidaDemo, TrazioneControllataInPartenza)
+{
+    // A clutch dumped at 4500 rpm in first: with the traction control on, the rear wheels' slip ratio
+    // stays far below that of the launch without it.
+    float picco[2];
+    for (int acceso = 0; acceso < 2; acceso++) {
+        guida_prova g(veicolo);
+        assesta(g);
+        veicolo->asr(0)->attiva(acceso == 1);
+        scatola_cambio_dy* c = veicolo->cambio(0);
+        c->imposta_modo(0);
+        motore_dy* m = veicolo->motore(0);
+        g.comando(CANALE_FRIZIONE, 1);
+        g.passi(100);
+        g.marcia(1);
+        for (int i = 0; i < 1000; i++) {
+            const float errore = 4500.0f - m->velocita_rotazione / 0.00020933335f;
+            g.comando(CANALE_ACCELERATORE, std::fmin(1.0f, std::fmax(0.0f, 0.3f + 0.002f * errore)));
+            g.passo();
+        }
+        ASSERT_EQ(c->lettera_marcia(), '1');
+        g.comando(CANALE_FRIZIONE, 0);
+        g.comando(CANALE_ACCELERATORE, 1);
+        picco[acceso] = 0.0f;
+        for (int i = 0; i < 1000; i++) {
+            g.passo();
+            const float v = g.avanti();
+            const float giro = 0.5f * (veicolo->ruota(2)->velocita_rotazione + veicolo->ruota(3)->velocita_rotazione) *
+                               veicolo->ruota(2)->raggio.valore;
+            if (v > 2 * 0.002f)  // from 2 m/s
+                picco[acceso] = std::fmax(picco[acceso], (giro - v) / v);
+        }
+        EXPECT_GT(g.kmh(), 20.0f) << acceso;
+    }
+    std::printf("peak rear slip ratio %.2f without traction control, %.2f with\n", picco[0], picco[1]);
+    EXPECT_GT(picco[0], 1.0f);
+    EXPECT_LT(picco[1], 0.5f);
+    EXPECT_LT(picco[1], 0.3f * picco[0]);
+}
+
+TEST_F(GuidaDemo, SterzoRapidoNonDaEnergia)
+{
+    // Coasting in neutral with the steering thrown from side to side: the car may only lose speed and
+    // must not leave the ground. The body rises a few millimetres as the downforce fades while it slows.
+    struct caso {
+        float kmh, blocco;  // start speed; share of full lock
+        int ogni_ms;        // a flip every so many ms
+    } casi[] = {{100, 1.0f, 2}, {100, 0.5f, 2}, {100, 1.0f, 10}, {200, 1.0f, 2}, {0, 1.0f, 2}};
+    for (const caso& k : casi) {
+        guida_prova g(veicolo);
+        assesta(g);
+        g.lancia(k.kmh * KMH);
+        g.marcia(0);
+        g.passi(200);
+        auto velocita = [this]() {
+            const double* q = veicolo->quantita_moto;
+            return std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]) / veicolo->massa / KMH;
+        };
+        const double v0 = velocita(), y0 = veicolo->posizione[1];
+        double v_max = v0, y_max = y0;
+        float lato = 1.0f;
+        for (int t = 0; t < 10000 && g.sempre_finito; t += 2) {
+            if (t % k.ogni_ms == 0)
+                lato = -lato;
+            veicolo->sterzo(0)->imposta_sterzo_relativo(lato * k.blocco);
+            g.passo();
+            v_max = std::fmax(v_max, velocita());
+            y_max = std::fmax(y_max, veicolo->posizione[1]);
+        }
+        std::printf("from %.0f km/h, %.1f lock every %d ms: top %.2f km/h, rise %.4f m, end %.1f km/h\n", k.kmh,
+                    k.blocco, k.ogni_ms, v_max, y_max - y0, g.kmh());
+        EXPECT_LE(v_max, v0 + 0.05) << k.kmh << " " << k.blocco << " " << k.ogni_ms;
+        EXPECT_LT(y_max - y0, 0.02) << k.kmh << " " << k.blocco << " " << k.ogni_ms;
+        EXPECT_TRUE(g.sempre_finito);
+    }
+}
+
+TEST_F(GuidaDemo, RetromarciaSoloAPassoDUomo)
+{
+    // A gear that would turn the engine backwards is refused and the car keeps its gear.
+    struct caso {
+        float kmh;       // forward speed (negative: rolling back)
+        int marcia;      // gear in (-1 reverse, 0 neutral)
+        int comando;     // gear asked for
+        char lettera;    // gear after the command
+    } casi[] = {{150, 4, -1, '4'}, {60, 0, -1, 'N'}, {-30, -1, 1, 'R'}, {3, 0, -1, 'R'}, {-3, 0, 1, '1'}};
+    for (const caso& k : casi) {
+        guida_prova g(veicolo);
+        assesta(g);
+        veicolo->cambio(0)->imposta_modo(CAMBIO_SENZA_FRIZIONE);
+        g.lancia(k.kmh * KMH);
+        g.marcia(k.marcia);
+        g.passi(500);
+        g.marcia(k.comando);
+        g.passi(500);
+        EXPECT_EQ(veicolo->cambio(0)->lettera_marcia(), k.lettera) << k.kmh << " km/h, gear " << k.comando;
+        EXPECT_TRUE(g.sempre_finito);
+    }
 }
 
 TEST_F(GuidaDemo, InFolleLEnergiaCala)
@@ -164,6 +324,8 @@ TEST_F(GuidaDemo, InFolleLEnergiaCala)
 
 TEST_F(GuidaDemo, FrenaDrittoConESenzaAbs)
 {
+    // Road tyres stop a car from 100 km/h in about 33 to 42 m; the ABS keeps the grip peak, so it is shorter.
+    double distanza[2];
     for (bool abs : {true, false}) {
         guida_prova g(veicolo);
         assesta(g);
@@ -178,12 +340,30 @@ TEST_F(GuidaDemo, FrenaDrittoConESenzaAbs)
             g.passo();
         double spazio = z0 - veicolo->posizione[2];
         std::printf("100-0 km/h in %.1f m with ABS %s\n", spazio, abs ? "on" : "off");
-        EXPECT_GE(spazio, 25.0) << abs;
-        EXPECT_LE(spazio, 80.0) << abs;
+        distanza[abs] = spazio;
+        EXPECT_GE(spazio, 33.0) << abs;
+        EXPECT_LE(spazio, 42.0) << abs;
         EXPECT_LT(std::fabs(veicolo->posizione[0]), 1.0) << abs;
         double fermo[2] = {veicolo->posizione[0], veicolo->posizione[2]};
         g.passi(1000);
         EXPECT_LT(std::hypot(veicolo->posizione[0] - fermo[0], veicolo->posizione[2] - fermo[1]), 0.05) << abs;
+    }
+    EXPECT_LT(distanza[true], distanza[false] - 2.0);
+}
+
+TEST_F(GuidaDemo, SterzoConAckermann)
+{
+    // Half of full lock: input 0.5 x 32 deg / 0.085, box angle 0.0775 x that = 0.2553 rad at reset (linear);
+    // the inner wheel gets 0.2553 / (1 - 0.3 x 0.2553) = 0.2765, the outer 0.2553 / (1 + 0.3 x 0.2553) =
+    // 0.2371. Their cotangents differ by about track / wheelbase = 1.52 / 2.57.
+    scatola_sterzo_dy* s = veicolo->sterzo(0);
+    for (float verso : {1.0f, -1.0f}) {
+        s->imposta_sterzo_relativo(0.5f * verso);
+        const float sinistra = veicolo->ruota(0)->angolo_sterzata, destra = veicolo->ruota(1)->angolo_sterzata;
+        const float interna = verso > 0 ? sinistra : destra, esterna = verso > 0 ? destra : sinistra;
+        EXPECT_NEAR(interna, 0.2765f * verso, 5e-4f) << verso;
+        EXPECT_NEAR(esterna, 0.2371f * verso, 5e-4f) << verso;
+        EXPECT_NEAR(1.0f / std::tan(std::fabs(esterna)) - 1.0f / std::tan(std::fabs(interna)), 1.52f / 2.57f, 0.06f);
     }
 }
 

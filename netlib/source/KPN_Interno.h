@@ -1,5 +1,5 @@
-// Inside of the KPN library: the server, the client and the handle. Only the library and its tests
-// include this header; the game uses KPN.h.
+// Inside of the KPN library: the server, the client and the handle. Private to the library (its bench
+// and the control-packet fuzz target reach in); the game uses KPN.h.
 #pragma once
 #include "KPN.h"
 

@@ -336,6 +336,8 @@ void mondoQUV_modello::passo(tempo_mondo t)
             continue;
         p->integra(t);
         aggiorna_posizione_pista(p);
+        // A body placed here did not travel from its old segment: it leaves no wake there.
+        p->tracciamento.codice_precedente = p->tracciamento.codice_pista;
         esci_da_anello(p);
         reinserisci(p);
         sposta(corpi_sospesi, i, corpi_attivi);
@@ -387,9 +389,11 @@ void mondoQUV_modello::cerca_replay(tempo_mondo obiettivo)
     if (tempo_replay < primo)
         tempo_replay = primo;
     indice_fotogramma = (tempo_replay - primo) / periodo_fotogramma_ms;
+    // Each keyframe is played at the time of the pose the bodies hold, before the step, as avanza does:
+    // a body measures its blend from the key against that pose.
     while (tempo_replay < obiettivo) {
-        tempo_replay += passo_mondo_ms;
         riproduci_fotogramma(tempo_replay);
+        tempo_replay += passo_mondo_ms;
         passo(tempo_replay);
     }
 }

@@ -1,6 +1,8 @@
 #include "Pilota.h"
 #include "Serie.h"
+#include "Veicolo3d.h"
 #include "VeicoloModello.h"
+#include "game/contenuto_gioco.h"
 #include "foundation/cartella_temporanea.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,13 @@
 #include <set>
 #include <string>
 #include <vector>
+
+// The GL test bench's window and state.
+namespace banco_gl {
+bool apri();
+const char* errore();
+void ripristina_stato();
+}  // namespace banco_gl
 
 namespace {
 
@@ -399,5 +408,57 @@ TEST(CaricaSerie, TheDemoRosterLoadsAgainstTheDemoCar)
     EXPECT_EQ(nomi.size(), static_cast<size_t>(r->numero));
     EXPECT_EQ(squadre.size(), static_cast<size_t>(r->numero));
     EXPECT_EQ(passi.size(), static_cast<size_t>(r->numero));
+    rilascia(r);
+}
+
+TEST(CaricaSerie, TheDemoRosterTakesAndGivesBackItsCarsPresentations)
+{
+    cartella_temporanea c;
+    ASSERT_TRUE(banco_gl::apri()) << banco_gl::errore();
+    banco_gl::ripristina_stato();
+    ASSERT_TRUE(copia_contenuto_costruito("veicoli/gt86"));
+    piloti_scuderie* r = carica_serie("86_tribute");
+    ASSERT_NE(r, nullptr);
+    r->carica_veicoli();
+    EXPECT_EQ(r->veicoli_caricati, 1);
+    for (int i = 0; i < r->numero; ++i) {
+        veicolo3d* p = r->elemento(i)->modello->presentazione;
+        ASSERT_NE(p, nullptr) << i;
+        EXPECT_EQ(p->riferimenti, 1) << i;  // the roster's
+    }
+    // Loading again gives back the old ones first.
+    r->carica_veicoli();
+    for (int i = 0; i < r->numero; ++i)
+        EXPECT_EQ(r->elemento(i)->modello->presentazione->riferimenti, 1) << i;
+    r->rilascia_veicoli();
+    EXPECT_EQ(r->veicoli_caricati, 0);
+    for (int i = 0; i < r->numero; ++i)
+        EXPECT_EQ(r->elemento(i)->modello->presentazione, nullptr) << i;
+    // The destructor gives back what is still held.
+    r->carica_veicoli();
+    rilascia(r);
+}
+
+TEST(CaricaSerie, APresentationFailingPartWayGivesBackTheOnesAlreadyTaken)
+{
+    cartella_temporanea c;
+    ASSERT_TRUE(banco_gl::apri()) << banco_gl::errore();
+    banco_gl::ripristina_stato();
+    ASSERT_TRUE(copia_contenuto_costruito("veicoli/gt86"));
+    crea_roster("gt86", "roster_mista.config",
+                "CNFG\nCONFIG: ROSTER\nVERSIONE: 1.0\nNUMPILOTI: 3\n"
+                "gt86 0 pilota_base Uno base A 1 1 0 0 1 0\n"
+                "gt86 0 pilota_base Due base B 1 1 0 0 1 0\n"
+                "gt86 0 pilota_base Tre assente C 1 1 0 0 1 0\n");
+    piloti_scuderie* r = carica_serie("mista");
+    ASSERT_EQ(r->numero, 3);
+    veicolo3d* presa = r->elemento(0)->modello->ottieni_veicolo3d();  // a holder besides the roster
+    EXPECT_ANY_THROW(r->carica_veicoli());
+    EXPECT_EQ(r->veicoli_caricati, 0);
+    EXPECT_EQ(presa->riferimenti, 1);  // the roster's reference is back
+    EXPECT_EQ(r->elemento(1)->modello->presentazione, nullptr);
+    EXPECT_EQ(r->elemento(2)->modello->presentazione, nullptr);
+    rilascia(presa);
+    EXPECT_EQ(r->elemento(0)->modello->presentazione, nullptr);
     rilascia(r);
 }

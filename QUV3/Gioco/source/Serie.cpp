@@ -5,6 +5,7 @@
 #include "KQ_Log.h"
 #include "LettoreConfig.h"
 #include "Pilota.h"
+#include "Veicolo3d.h"
 #include "VeicoloModello.h"
 
 #include <cstdio>
@@ -30,12 +31,6 @@ const char* serie_del_file(const char* file)
     if (std::strncmp(file, prefisso_roster, sizeof prefisso_roster - 1) != 0 || n - e < sizeof prefisso_roster - 1)
         return nullptr;
     return file + sizeof prefisso_roster - 1;
-}
-
-// The presentation is an oggetto through single inheritance; its own header comes with the presentation.
-void rilascia_presentazione(veicolo3d* v)
-{
-    rilascia(reinterpret_cast<oggetto*>(v));
 }
 
 constexpr const char* errore_roster = "impossibile caricare piloti e scuderie!";
@@ -108,7 +103,7 @@ void piloti_scuderie::carica_veicoli()
     } catch (...) {
         // Gives back the references this load took.
         for (int32_t i = 0; i < presi; ++i)
-            rilascia_presentazione(elemento(i)->modello->presentazione);
+            rilascia(elemento(i)->modello->presentazione);
         throw;
     }
     veicoli_caricati = 1;
@@ -123,8 +118,8 @@ void piloti_scuderie::rilascia_veicoli()
         if (elemento(i)->modello->presentazione == nullptr)
             continue;
         veicolo3d* v = elemento(i)->modello->ottieni_veicolo3d();
-        rilascia_presentazione(v);
-        rilascia_presentazione(v);
+        rilascia(v);
+        rilascia(v);
     }
 }
 

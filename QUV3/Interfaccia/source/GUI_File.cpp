@@ -4,31 +4,17 @@
 
 #include "KQ_File.h"
 #include "KQ_Log.h"
+#include "KQ_Parole.h"
 
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
-// The next token, cut to n characters (the rest of a longer token is skipped); false at the end of the file.
+// The next word (prossima_parola), cut to n characters; false at the end of the file.
 bool leggi_parola(std::FILE* f, char* parola, int n)
 {
-    int c;
-    do
-        c = std::fgetc(f);
-    while (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f');
-    if (c == EOF) {
-        parola[0] = '\0';
-        return false;
-    }
-    int i = 0;
-    while (c != EOF && c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f') {
-        if (i < n)
-            parola[i++] = static_cast<char>(c);
-        c = std::fgetc(f);
-    }
-    parola[i] = '\0';
-    return true;
+    return prossima_parola(f, parola, static_cast<std::size_t>(n) + 1);
 }
 
 // Reads up to n floats as scanf does; true when all were read.

@@ -164,6 +164,37 @@ void inizializza_frammento(frammento_veicolo& f);
 // The unit normal of a debris triangle's two edges; (0, 1, 0) when they are parallel.
 void normale_frammento(const float lato1[3], const float lato2[3], float normale[3]);
 
+class elemento_collassabile_dy;
+
+// Stops the record's source and lets it go.
+void rilascia_campione(campione_veicolo& c);
+
+// Pure pieces of the drawing and the cameras, column-major 4 x 4 matrices.
+// The arm's stretch: first column (1 + (W.x - R.x) k, (W.y - R.y) k, (W.z - R.z) k), k = 1 / (R.x - M.x);
+// the identity when R.x = M.x.
+void matrice_stiramento(const float montaggio[3], const float riposo[3], const float ruota[3], float out[16]);
+// The planar projection (P . L) I - L P^T onto the plane P from the light L.
+void matrice_ombra(const float piano[4], const float luce[4], float out[16]);
+// A wing vertex moved by an impact at centro with vector vettore (element frame).
+void deforma_punto(const float p[3], const float centro[3], const float vettore[3], float out[3]);
+// Debris shows for 2000 ms after the impact (unsigned age).
+bool frammenti_visibili(int32_t tempo, int32_t impatto);
+// The preview view drawn for a request: clamped into the views; -1 when there is none.
+int32_t indice_anteprima(int32_t n, int32_t numero);
+// The deformation slot of a wing.
+int32_t slot_urto(int32_t ala);
+// The camera used for a request; -1 when the car has none.
+int32_t indice_telecamera(int32_t k, int32_t numero);
+// The standard axis-angle rotation (radians, unit axis), column order.
+void matrice_rotazione(float out[16], float angolo, float x, float y, float z);
+void inverti_rigida(const float m[16], float out[16]);
+// A pop-up value shows while the model's pop-up is of kind param1 and 0 < now - start < duration.
+bool mostra_info(int32_t tipo_info, int32_t inizio, int32_t param1, int32_t durata, int32_t adesso);
+// Lit segments of a bar gauge at a value.
+int32_t segmenti_barra(float soglia, float scala, int32_t segmenti, float valore);
+// The value a needle of that kind reads (0 for the kinds needles do not show).
+float lettura_lancetta(int32_t tipo, const veicolo_modello* v);
+
 class veicolo3d : public oggetto3d {
 public:
     // Built only by veicolo_modello::ottieni_veicolo3d, which then calls carica.
@@ -225,7 +256,24 @@ public:
     int32_t numero_anteprime;
     bool a_bordo;                      // an on-board camera of this car is in use
 
+    void disegna_anteprima(int n);
+    void deforma(composizione3d* c, elemento_collassabile_dy* elemento, int indice);
+    void disegna_frammenti(mondo3d* mondo, maschera_passate maschera, int elemento, int tempo);
+    void disegna_ombra(mondo3d* mondo, maschera_passate maschera);
+    void disegna_strumenti(mondo3d* mondo, int tempo);
+    // The world transform of car camera k (1 and up) for an eye, with its near plane and half-height.
+    void trasformazione_telecamera(int32_t k, float occhio, float vicino, float semialtezza, float out[16]);
+
+    float ultima_imbardata;            // degrees: the yaw of the last car camera set up
+
 private:
     void carica_modelli(const descrizione_veicolo3d& d);
     void carica_suoni(const descrizione_veicolo3d& d, const char* cartella);
+    bool posiziona_modello(mondo3d* mondo, int i, maschera_passate m, bool a_bordo_disegno, int tempo);
+    void disegna_lotti(mondo3d* mondo, maschera_passate m, float lod, bool a_bordo_disegno, int tempo);
+    void applica_acustica(const telecamera_veicolo& t, bool bagnato);
+    void suona_campione(campione_veicolo& c, float frequenza, float livello);
+    void ferma_campione(campione_veicolo& c);
+    void guida_campione(campione_veicolo& c, float frequenza, float livello);
+    void avvia_colpo(campione_veicolo& c);
 };

@@ -226,15 +226,6 @@ std::string percorso_in(const char* cartella, const std::string& nome)
     return p;
 }
 
-void rilascia_campione(campione_veicolo& c)
-{
-    if (c.sorgente != nullptr) {
-        dispositivo_audio.ferma_suono(c.sorgente);
-        rilascia(c.sorgente);
-        c.sorgente = nullptr;
-    }
-}
-
 int32_t numero_mescole(ruota_dy* r)
 {
     if (auto* t = dynamic_cast<ruota_ttm_dy*>(r))
@@ -250,6 +241,15 @@ void aggiungi_caricata(elenco<composizione3d>& lista, composizione3d* c)
 }
 
 }  // namespace
+
+void rilascia_campione(campione_veicolo& c)
+{
+    if (c.sorgente != nullptr) {
+        dispositivo_audio.ferma_suono(c.sorgente);
+        rilascia(c.sorgente);
+        c.sorgente = nullptr;
+    }
+}
 
 // The parsing half ---------------------------------------------------------------------------------
 
@@ -400,7 +400,7 @@ veicolo3d::veicolo3d(veicolo_modello* m, veicolo3d** slot)
       frammenti{}, tipo_ombra(1), mappa_occlusione(nullptr), ombra{0, 0, 0, 0, 0}, matrice_vista{},
       punto_telecamera{0, 0, 0}, numero_campioni(0), numero_suoni_superficie(0), picco_urto(0.0f),
       velocita_motore_prec(0.0f), tempo_motore_prec(0), guasto_motore_prec(0), marcia_prec(0), telecamere{},
-      conteggio_telecamere(0), strumenti{}, numero_strumenti(0), anteprime{}, numero_anteprime(0), a_bordo(false)
+      conteggio_telecamere(0), strumenti{}, numero_strumenti(0), anteprime{}, numero_anteprime(0), a_bordo(false), ultima_imbardata(0.0f)
 {
     oggetto::trattieni(modello_veicolo);
 }

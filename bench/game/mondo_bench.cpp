@@ -31,7 +31,8 @@ public:
         precedente_ = fs::current_path();
         char modello[] = "/tmp/quvbench-XXXXXX";
         radice_ = mkdtemp(modello);
-        const fs::path dati = fs::path(__FILE__).parent_path() / "../../content/data";
+        // The source path as the compiler saw it: run the bench from the project folder or the build folder.
+        const fs::path dati = fs::absolute(fs::path(__FILE__).parent_path() / "../../content/data");
         fs::create_directories(radice_ + "/veicoli/gt86");
         fs::create_directories(radice_ + "/circuiti/demo");
         fs::copy(dati / "veicoli/gt86/modelli", radice_ + "/veicoli/gt86/modelli", fs::copy_options::recursive);

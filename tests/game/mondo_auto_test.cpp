@@ -452,3 +452,32 @@ TEST_F(ReplayDemo, FinireRestituisceLoStatoVivo)
     mondo->esci_replay();  // nothing more
     EXPECT_FALSE(mondo->in_replay);
 }
+
+// A held car takes no part in the tick and leaves no tyre marks; once released it is back.
+TEST_F(MondoDemo, UnAutoTrattenutaNonLasciaSegni)
+{
+    veicolo_modello* v = nuova_auto();
+    costruisci(false);
+    in_griglia(v, 0);
+    tick(50);
+    v->flag |= CORPO_FERMO;
+    const posa prima = posa_di(v);
+    const std::vector<int32_t> segni(circuito->posizione_segni, circuito->posizione_segni + ruote_segni_circuito);
+    for (int k = 0; k < 100; ++k) {
+        // Each wheel as if skidding hard on tarmac: a moving car would lay marks.
+        for (int w = 0; w < v->ruote.numero; ++w) {
+            v->ruote.voci[w]->livello_superficie = 0.4f;
+            v->ruote.voci[w]->flag_ultimo_contatto = 0;
+            v->ruote.voci[w]->punto_contatto[0] += 1.0f;
+        }
+        mondo->avanza();
+    }
+    EXPECT_EQ(std::vector<int32_t>(circuito->posizione_segni, circuito->posizione_segni + ruote_segni_circuito), segni);
+    const posa dopo = posa_di(v);
+    EXPECT_EQ(std::memcmp(&prima, &dopo, sizeof prima), 0) << "not integrated";
+    EXPECT_TRUE(v->solo());
+    EXPECT_TRUE(in_elenco(mondo->corpi_sospesi, v));
+    v->flag &= ~CORPO_FERMO;
+    mondo->avanza();
+    EXPECT_TRUE(in_elenco(mondo->corpi_attivi, v));
+}

@@ -6,6 +6,7 @@
 #include "OstacoloModello.h"
 #include "RegistratoreMemoria.h"
 #include "game/contenuto_gioco.h"
+#include "game/mondo_prova.h"
 
 namespace {
 
@@ -149,4 +150,64 @@ TEST(SiglaSpec, SiScriveUnaVolta)
 {
     scrivi_sigla_spec();
     EXPECT_STREQ(sigla_spec, "(SPEC3)");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Every obstacle of a circuit.
+
+TEST(CaricaOstacoli, GliOstacoliDelCircuitoDemo)
+{
+    cartella_temporanea cartella;
+    prepara_demo();
+    circuito_modello* c = new circuito_modello("demo");
+    elenco<ostacolo_modello>* o = carica_ostacoli(c);
+    EXPECT_STREQ(directory_modelli, "circuiti/demo/modelli/");
+    ASSERT_EQ(o->numero, c->num_ostacoli);
+    for (int i = 0; i < o->numero; ++i) {
+        const ostacolo_modello* x = o->voci[i];
+        SCOPED_TRACE(i);
+        EXPECT_STREQ(x->nome, c->ostacolo(i).nome);
+        EXPECT_EQ(x->posizione_iniziale[0], c->ostacolo(i).posizione[0]);
+        EXPECT_EQ(x->posizione_iniziale[2], c->ostacolo(i).posizione[2]);
+        EXPECT_EQ(x->direzione_iniziale, c->ostacolo(i).rotazione[0]);
+        EXPECT_EQ(x->flag, std::string(x->nome) == "blocco" ? CORPO_CONGELATO : CORPO_RILEVA_RIPOSO);
+        EXPECT_EQ(x->riferimenti, 1) << "the list holds the only reference";
+    }
+    rilascia(o);
+    rilascia(c);
+}
+
+TEST(CaricaOstacoli, UnCircuitoSenzaOstacoli)
+{
+    cartella_temporanea cartella;
+    parametri_circuito p;
+    p.ostacoli = false;
+    prepara_demo(p);
+    circuito_modello* c = new circuito_modello("demo");
+    elenco<ostacolo_modello>* o = carica_ostacoli(c);
+    EXPECT_EQ(o->numero, 0);
+    EXPECT_EQ(o->capacita, 1);
+    rilascia(o);
+    rilascia(c);
+}
+
+// One broken obstacle ends the whole list, after its own log line (the leak checker sees the rest go).
+TEST(CaricaOstacoli, UnOstacoloRottoFermaTutto)
+{
+    cartella_temporanea cartella;
+    prepara_demo();
+    cartella_temporanea::scrivi("circuiti/demo/modelli/blocco.quvm", "QUVM MODELLO: OSTACOLO 1 2 3 4\nRAGGIO 1\n");
+    circuito_modello* c = new circuito_modello("demo");
+    std::string lanciato;
+    try {
+        rilascia(carica_ostacoli(c));
+    } catch (const char* t) {
+        lanciato = t;
+    }
+    EXPECT_EQ(lanciato, "impossibile creare ostacoli");
+    const auto righe = cartella_temporanea::righe_log();
+    ASSERT_GE(righe.size(), 2u);
+    EXPECT_NE(righe.back().find("impossibile creare ostacoli"), std::string::npos);
+    EXPECT_NE(righe[righe.size() - 2].find("blocco"), std::string::npos);
+    rilascia(c);
 }

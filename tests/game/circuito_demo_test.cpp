@@ -179,6 +179,9 @@ TEST_F(Demo, SegmentFractionRisesFromEntryToExit)
             }
         }
     }
+    // Past the end the index wraps: 400 is segment 0.
+    const float* p = c->segmenti[0].centro;
+    EXPECT_EQ(c->frazione_segmento(p, 400), c->frazione_segmento(p, 0));
 }
 
 TEST_F(Demo, CarsOnTheGridAndInTheBoxesFaceAlongTheLap)

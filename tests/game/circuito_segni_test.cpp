@@ -272,6 +272,24 @@ TEST(CircuitoGomma, ACountAboveTheSegmentsIsIgnored)
     EXPECT_EQ(c->segmenti[0].traiettoria, 0.0f);
 }
 
+TEST(CircuitoGomma, AFileCutShortKeepsTheLinesBeforeTheCut)
+{
+    cartella_temporanea t;
+    parametri_circuito p;
+    p.segmenti = 12;
+    p.inizio_corsia_box = -1;
+    scrivi_circuito_prova("gomma", testo_circuito(p));
+    cartella_temporanea::scrivi("circuiti/gomma/config/gommatura.config",
+                                "CNFG\n\nCONFIG: GOMMATURA\nVERSIONE: 1.0\n\nNUMPUNTI: 12\n\n0 1.5 0.3 0.2\n1 0.5 0.4");
+    circuito_tenuto c(carica_circuito("gomma"));
+    ASSERT_NE(c.c, nullptr);
+    EXPECT_EQ(c->segmenti[0].traiettoria, 1.5f);
+    EXPECT_EQ(c->gommatura[0].livello, 0.3f);
+    EXPECT_EQ(c->gommatura[0].livello2, 0.2f);
+    EXPECT_EQ(c->segmenti[1].traiettoria, 0.0f);
+    EXPECT_TRUE(cartella_temporanea::leggi("log/log.txt").find("fine del file inattesa") != std::string::npos);
+}
+
 TEST(CircuitoGomma, AnUnwritableFolderIsLoggedAndDestructionGoesOn)
 {
     if (geteuid() == 0)

@@ -11,7 +11,8 @@
 
 #include "KQ_File.h"
 
-constexpr const char* testo_errore_lettura_quvm = "dato non valido nel file";
+// One object in every unit, so a handler may compare the thrown pointer with it.
+inline constexpr char testo_errore_lettura_quvm[] = "dato non valido nel file";
 
 class lettore_quvm {
 public:

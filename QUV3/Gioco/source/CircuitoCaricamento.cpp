@@ -826,17 +826,27 @@ void circuito_modello::leggi_gommatura()
     l.chiave();
     if (l.token_tagliato(t, sizeof t) || std::strcmp(t, "GOMMATURA") != 0)
         RIFIUTA("file di tipo errato!", 0);
-    l.chiavi(2);
-    l.chiave();
-    const int32_t punti = l.intero();
-    if (punti > num_segmenti || num_gommatura <= 0)
-        return;
-    for (int i = 0; i < punti; ++i) {
+    // A file cut short or garbled past its type keeps the lines read before the fault (the reader has
+    // logged it): the circuit still loads.
+    try {
+        l.chiavi(2);
         l.chiave();
-        segmenti[i].traiettoria = l.reale();
-        punto_gommatura& g = gommatura[(i / 4) % num_gommatura];
-        g.livello = l.reale();
-        g.livello2 = l.reale();
+        const int32_t punti = l.intero();
+        if (punti > num_segmenti || num_gommatura <= 0)
+            return;
+        for (int i = 0; i < punti; ++i) {
+            l.chiave();
+            const float linea = l.reale();
+            const float livello = l.reale();
+            const float livello2 = l.reale();
+            segmenti[i].traiettoria = linea;
+            punto_gommatura& g = gommatura[(i / 4) % num_gommatura];
+            g.livello = livello;
+            g.livello2 = livello2;
+        }
+    } catch (const char* t) {
+        if (t != testo_errore_lettura_quvm)
+            throw;
     }
 }
 

@@ -86,7 +86,8 @@ codice_posizione circuito_modello::localizza(const float p[3], codice_posizione 
 float circuito_modello::frazione_segmento(const float p[3], codice_posizione c) const
 {
     const int n = num_segmenti;
-    const int s = static_cast<int>(segmento_di(c));
+    // Callers pass codes of this circuit; an index past the end wraps rather than reading outside.
+    const int s = static_cast<int>(segmento_di(c) % static_cast<uint32_t>(n));
     const int prima = (s + n - 1) % n;
     const zona_pista zona = zona_di(c);
     const bool corsia = zona == zona_corsia_box || zona == zona_area_box;

@@ -211,6 +211,25 @@ TEST_F(MondoScritto, UnCorpoTrattenuto)
     EXPECT_EQ(mondo->corpi_attivi.capacita, 3) << "the lists never grow";
 }
 
+// When one of two bodies leaves the ring, the other is alone again: one lap from itself.
+TEST_F(MondoScritto, UnoDiDueEsceEDallAltroManca)
+{
+    aggiungi(100, 0.02f);
+    corpo_scritto* h = aggiungi(120, 0.02f);
+    costruisci();
+    for (int k = 0; k < 5; ++k)
+        mondo->avanza();
+    controlla_anello();
+    h->flag |= CORPO_FERMO;
+    mondo->avanza();
+    controlla_anello();
+    EXPECT_FLOAT_EQ(corpi[0]->tracciamento.distacco, giro);
+    h->flag &= ~CORPO_FERMO;
+    mondo->avanza();
+    controlla_anello();
+    EXPECT_NEAR(corpi[0]->tracciamento.distacco, 20.0f, 0.5f);
+}
+
 TEST_F(MondoScritto, FotogrammiOgniCentoMillisecondi)
 {
     aggiungi(100, 0.02f);

@@ -235,6 +235,9 @@ void skydome::prepara(texture2d* env, float* nebbia, float* densita, float luce)
     std::memcpy(sole->ambiente, l.sole_ambiente, sizeof l.sole_ambiente);
     std::memcpy(sole->diffusa, l.sole_diffusa, sizeof l.sole_diffusa);
     std::memcpy(sole->speculare, l.sole_speculare, sizeof l.sole_speculare);
+    // New colours reach OpenGL at the lights' next intensity push, which skips an unchanged intensity.
+    sole->intensita_applicata = -1.0f;
+    cielo->intensita_applicata = -1.0f;
     if (nebbia)
         std::memcpy(nebbia, l.nebbia, sizeof l.nebbia);
     if (densita)

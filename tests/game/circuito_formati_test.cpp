@@ -136,6 +136,13 @@ TEST(CircuitoFormati, ASectionListEndingEarlyGivesThatManySegments)
     // The sectors were lowered against the declared count.
     EXPECT_EQ(c->settore1, 4);
     EXPECT_EQ(c->settore2, 8);
+
+    // A count far beyond what the file holds: the tables follow the file, the list still ends at END.
+    scrivi_circuito_prova("dichiarati", sostituisci(testo_circuito(p), "SEZIONI 12", "SEZIONI 60000"));
+    circuito_tenuto d(carica_circuito("dichiarati"));
+    ASSERT_NE(d.c, nullptr);
+    EXPECT_EQ(d->num_segmenti, 8);
+    EXPECT_EQ(d->checksum(0) - c->checksum(0), 60000 - 12);
 }
 
 TEST(CircuitoFormati, MeshSurfaceWords)

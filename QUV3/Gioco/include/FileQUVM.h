@@ -35,7 +35,8 @@ public:
     // A token read and ignored; false at the end of the file.
     bool prova_chiave();
     // Whether the rest of the file could hold that many tokens (each takes two bytes at least).
-    bool contiene_token(int64_t numero) const { return numero >= 0 && numero <= (int64_t)(dati_.size() - posizione_ + 1) / 2; }
+    bool contiene_token(int64_t numero) const { return numero >= 0 && numero <= token_rimasti(); }
+    int64_t token_rimasti() const { return static_cast<int64_t>(dati_.size() - posizione_ + 1) / 2; }
     int32_t intero();
     uint32_t esadecimale();
     float reale();

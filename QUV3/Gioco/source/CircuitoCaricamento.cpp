@@ -1,4 +1,5 @@
 // Loading of the circuit model from its model file and its rubber file, and the rubber file's writing.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -87,7 +88,7 @@ struct circuito_modello::costruzione {
     circuito_modello& m;
     lettore_quvm& l;
     int celle;                   // n
-    int capacita_segmenti;       // sections declared
+    int capacita_segmenti;       // sections the tables hold
     int capacita_muri;
     int ia_a = -1, ia_b = -1;    // AI-limit cell indexes, carried from one section to the next
     int zona[massimo_celle];
@@ -531,23 +532,29 @@ void circuito_modello::leggi_formato_sezioni(lettore_quvm& l)
     ostacoli = nuova_tabella<ostacolo_circuito>(num_ostacoli);
     leggi_ostacoli(l, ostacoli, num_ostacoli);
 
-    const int64_t punti = static_cast<int64_t>(dichiarati + 1) * (celle + 1);
+    // Tables for the sections declared, or for as many as the rest of the file could hold (a section
+    // takes 23 + 27 n tokens at least), with room for one more that cannot complete.
+    const int64_t per_sezione = 23 + 27 * static_cast<int64_t>(celle);
+    const int sezioni = static_cast<int>(std::min<int64_t>(dichiarati, l.token_rimasti() / per_sezione + 2));
+    const int64_t punti = static_cast<int64_t>(sezioni + 1) * (celle + 1);
     num_vertici = static_cast<int32_t>(punti);
     vertici = nuova_tabella<float>(3 * punti);
     num_normali = static_cast<int32_t>(2 * punti);
     normali = nuova_tabella<float>(3 * 2 * punti);
     for (int64_t k = 0; k < 2 * punti; ++k)
         normali[3 * k + 1] = 1.0f;
-    superfici = nuova_tabella<superficie_pista>(static_cast<int64_t>(dichiarati) * celle + 2);
-    triangoli = nuova_tabella<triangolo_terreno_dy>(2 * static_cast<int64_t>(dichiarati) * celle);
+    superfici = nuova_tabella<superficie_pista>(static_cast<int64_t>(sezioni) * celle + 2);
+    triangoli = nuova_tabella<triangolo_terreno_dy>(2 * static_cast<int64_t>(sezioni) * celle);
     // A section has two border walls and two for each wall cell.
-    const int64_t capacita_muri = 2 * static_cast<int64_t>(dichiarati) * (celle + 1);
+    const int64_t capacita_muri = 2 * static_cast<int64_t>(sezioni) * (celle + 1);
     muri = nuova_tabella<muro_terreno_dy>(capacita_muri);
-    segmenti = nuova_tabella<segmento_circuito>(dichiarati);
+    segmenti = nuova_tabella<segmento_circuito>(sezioni);
 
-    costruzione c{*this, l, celle, dichiarati, static_cast<int>(capacita_muri), -1, -1, {}, {}};
+    costruzione c{*this, l, celle, sezioni, static_cast<int>(capacita_muri), -1, -1, {}, {}};
     num_segmenti = dichiarati;
     for (int i = 0; i < dichiarati; ++i) {
+        if (i >= sezioni)
+            RIFIUTA("sezioni oltre la fine del file", i);
         if (c.leggi_sezione(i) < 0) {
             num_segmenti = i;
             break;

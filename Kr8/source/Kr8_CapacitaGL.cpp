@@ -267,7 +267,9 @@ void invia_livello_texture(unsigned int texture, int larghezza, int altezza, int
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_NONE);
 
         formato_gl f = formato_colore(formato, (flag & TEXTURE_COMPRESSA) != 0);
-        if (mipmap && livello == -1 && pixel)
+        // GLU asks the driver for its version first, which without a current context (the fuzz targets)
+        // gives no text to read.
+        if (mipmap && livello == -1 && pixel && glGetString(GL_VERSION) != nullptr)
             gluBuild2DMipmaps(GL_TEXTURE_2D, f.interno, larghezza, altezza, f.dati, f.tipo, pixel);
         else
             glTexImage2D(GL_TEXTURE_2D, livello < 0 ? 0 : livello, f.interno, larghezza, altezza, 0, f.dati, f.tipo,

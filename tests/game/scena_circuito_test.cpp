@@ -500,6 +500,21 @@ TEST_F(ScenaCircuito, AFrameFromGridSlotZeroAndTheSkyByDayAndByNight)
         << " " << suolo_giorno.g << " " << suolo_giorno.b;
     EXPECT_GT(cielo_giorno.b, cielo_giorno.r);   // a blue day sky
 
+    // The environment map and the fog follow the day keyframe (light value 1, map level 1: the day map's
+    // own bytes, its top row the zenith colour 0.25, 0.45, 0.9).
+    texture2d* env = texture2d::trova_o_crea("mappa_ambiente_prova", 256, 256, 3);
+    float nebbia[4], densita = 0.0f;
+    v.scena->prepara_cielo(env, nebbia, &densita, 2.0f);
+    v.scena->prepara_cielo(env, nebbia, &densita, 1.0f);
+    EXPECT_EQ(env->larghezza_usata, 256);
+    EXPECT_EQ(env->pixel[0], 64);
+    EXPECT_EQ(env->pixel[1], 115);
+    EXPECT_EQ(env->pixel[2], 230);
+    EXPECT_NEAR(nebbia[0], std::sqrt(0.55f), 1e-5);
+    EXPECT_FLOAT_EQ(nebbia[3], 1.0f);
+    EXPECT_FLOAT_EQ(densita, 0.0015f);
+    rilascia(env);
+
     v.scena->posiziona_sole(3.1416f, stagione);
     v.disegna();
     EXPECT_EQ(banco_gl::svuota_errori(), static_cast<unsigned>(GL_NO_ERROR));

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 using namespace banco_ui;
 
 TEST(Avvio, TheMainMenuShowsWithItsMusicAndEscapeEndsTheRun)
@@ -42,4 +45,32 @@ TEST(Avvio, TheMainMenuShowsWithItsMusicAndEscapeEndsTheRun)
     const std::string l = b.log();
     EXPECT_EQ(l.find("Exception!"), std::string::npos) << l;
     EXPECT_NE(l.find("QUV3 Engine (unbranded) fermato!"), std::string::npos);
+}
+
+// The other side of the pair below: reaches the main menu on its own run tree and quits by its back button.
+TEST(Avvio, ChildReachesTheMenuAndQuitsByItsBackButton)
+{
+    if (!in_figlio())
+        GTEST_SKIP() << "runs as the child of TwoCopiesRunSideBySide";
+    banco b;
+    const int esito = b.esegui([](banco& b) {
+        if (b.pannello() && b.frame() == 3)
+            b.clicca_widget(0);
+        return b.frame() < 200;
+    });
+    EXPECT_EQ(esito, 0);
+    EXPECT_LT(b.frame(), 10);
+    EXPECT_EQ(std::getenv("QUV_PROVA_PORTA") ? std::string(std::getenv("QUV_PROVA_PORTA")) : "", "4321");
+}
+
+TEST(Avvio, TwoCopiesRunSideBySide)
+{
+    if (in_figlio())
+        GTEST_SKIP();
+    processo_figlio figlio("Avvio.ChildReachesTheMenuAndQuitsByItsBackButton", {{"QUV_PROVA_PORTA", "4321"}});
+    banco b;
+    const int esito = b.esegui([](banco& b) { return !b.pannello() || b.frame() < 20; });
+    EXPECT_EQ(esito, 0);
+    EXPECT_EQ(figlio.attendi(), 0) << figlio.uscita();
+    EXPECT_NE(figlio.uscita().find("[  PASSED  ] 1 test"), std::string::npos) << figlio.uscita();
 }

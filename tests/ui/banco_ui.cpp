@@ -14,6 +14,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <chrono>
+#include <csignal>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -188,9 +192,11 @@ void banco::prepara_albero()
         fs::create_directories(cartella_ / "gui");
         for (const auto& voce : fs::directory_iterator(origine / "gui"))
             fs::create_symlink(voce.path(), cartella_ / "gui" / voce.path().filename());
-        if (impostazioni_.pelle_prova)
+        if (impostazioni_.pelle_prova) {
             for (int k = 0; k < gui::numero_skin; ++k)
                 scrivi(cartella_ / "gui" / (std::string(gui::nomi_skin[k]) + ".bmp"), bmp_tinta(8, 8, colore_skin(k)));
+            scrivi(cartella_ / "gui/logosim.bmp", bmp_tinta(8, 8, colore_logo));
+        }
     }
     if (impostazioni_.versione)
         scrivi(cartella_ / "config/versione.config",
@@ -410,6 +416,68 @@ std::string banco::salva_schermata(const std::string& nome) const
     std::ofstream f(percorso, std::ios::binary);
     f << png;
     return percorso.string();
+}
+
+bool in_figlio() { return std::getenv("QUV_BANCO_FIGLIO") != nullptr; }
+
+processo_figlio::processo_figlio(const std::string& test, const std::map<std::string, std::string>& ambiente)
+{
+    char modello[] = "/tmp/quvui-figlio-XXXXXX";
+    const int fd = mkstemp(modello);
+    if (fd >= 0)
+        close(fd);
+    file_uscita_ = modello;
+    char programma[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", programma, sizeof programma - 1);
+    if (n <= 0)
+        return;
+    const std::string filtro = "--gtest_filter=" + test;
+    pid_ = fork();
+    if (pid_ == 0) {
+        setenv("QUV_BANCO_FIGLIO", "1", 1);
+        for (const auto& [nome, valore] : ambiente)
+            setenv(nome.c_str(), valore.c_str(), 1);
+        if (!freopen(file_uscita_.c_str(), "w", stdout) || !freopen(file_uscita_.c_str(), "a", stderr))
+            _exit(101);
+        execl(programma, programma, filtro.c_str(), static_cast<char*>(nullptr));
+        _exit(102);
+    }
+}
+
+processo_figlio::~processo_figlio()
+{
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    std::remove(file_uscita_.c_str());
+}
+
+int processo_figlio::attendi(int secondi)
+{
+    if (pid_ <= 0)
+        return -1;
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(secondi);
+    int esito = -1;
+    while (std::chrono::steady_clock::now() < limite) {
+        int stato = 0;
+        if (waitpid(pid_, &stato, WNOHANG) == pid_) {
+            pid_ = -1;
+            esito = WIFEXITED(stato) ? WEXITSTATUS(stato) : 1000 + WTERMSIG(stato);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    std::ifstream f(file_uscita_, std::ios::binary);
+    std::stringstream t;
+    t << f.rdbuf();
+    uscita_ = t.str();
+    return esito;
 }
 
 }  // namespace banco_ui

@@ -34,6 +34,7 @@ std::ostream& operator<<(std::ostream& o, const colore& c);
 // The 23 solid colours of the test skin, in the panel's skin order (gui::nomi_skin).
 colore colore_skin(int indice);
 constexpr colore magenta{255, 0, 255, 255};
+constexpr colore colore_logo{255, 128, 0, 255};   // the test skin's logo
 
 struct impostazioni {
     int larghezza = 800;        // window, pixels
@@ -115,5 +116,24 @@ private:
 
 // A test whose name gives the screenshot names.
 std::string nome_test();
+
+// Another copy of this test program that runs one test of it, as the other side of a network pair: its
+// own run tree, the ports it is given by the environment. The child's test starts with
+// `if (!in_figlio()) GTEST_SKIP();`. Every wait is bounded; a child still running at the end is killed.
+class processo_figlio {
+public:
+    processo_figlio(const std::string& test, const std::map<std::string, std::string>& ambiente = {});
+    ~processo_figlio();
+    // The child's exit status, or -1 when it did not end within the time (it is then killed).
+    int attendi(int secondi = 30);
+    const std::string& uscita() const { return uscita_; }   // its standard output and error, after attendi
+
+private:
+    int pid_ = -1;
+    std::string file_uscita_;
+    std::string uscita_;
+};
+// Whether this program runs as a child of processo_figlio.
+bool in_figlio();
 
 }  // namespace banco_ui

@@ -405,3 +405,56 @@ TEST(Pannello, AnExactWidthPictureIsAThirdTallerOnAWideScreen)
     prova_larghezza_esatta(800, 600, 11.0f, 9.0f);
     prova_larghezza_esatta(1280, 720, 4.0f, 2.5f);
 }
+
+TEST(Pannello, TheWhiteFadeWithTheLogoMovesItToItsRestingPlaceInTheSecondHalf)
+{
+    impostazioni i = con_pelle_prova();
+    // First shown at (30, 20, 20, 20), resting at (50, 40, 20, 10); 1600 ms, so 100 frames.
+    i.file["gui/logo.gui"] = layout("0 TRANSIZIONE SBIANCALOGO 30 20 20 20 1600 0\n0 VLOGO 50 40 20 10\n");
+    banco b(i);
+    const int esito = b.esegui(sequenza({
+        {0, [](banco& b, gui& g) {
+             b.muovi_mouse(79.0f, 1.0f);
+             g.carica_layout("logo.gui");
+             EXPECT_EQ(g.effetto, effetto_sbianca_logo);
+         }},
+        {26, [](banco& b, gui& g) {   // a = 0.25: the first rectangle under the white fade at alpha 0.5
+             EXPECT_NEAR(g.progresso(), 0.25f, 0.001f);
+             const colore c = b.pixel_virtuale(40.0f, 30.0f);
+             EXPECT_TRUE(vicino(c, {255, 191, 127, 255})) << c;
+             EXPECT_TRUE(vicino(b.pixel_virtuale(65.0f, 45.0f), {127, 127, 127, 255}));   // black under the fade
+         }},
+        {50, [](banco& b, gui& g) {   // a = 0.75: half way, at (40, 30, 20, 15); no fade left
+             EXPECT_NEAR(g.progresso(), 0.75f, 0.001f);
+             EXPECT_TRUE(vicino(b.pixel_virtuale(55.0f, 43.0f), colore_logo));
+             EXPECT_FALSE(vicino(b.pixel_virtuale(35.0f, 25.0f), colore_logo));
+             EXPECT_FALSE(vicino(b.pixel_virtuale(65.0f, 47.0f), colore_logo));
+         }},
+        {30, [](banco& b, gui& g) {   // done: the resting rectangle
+             EXPECT_FLOAT_EQ(g.progresso(), 1.0f);
+             EXPECT_TRUE(vicino(b.pixel_virtuale(65.0f, 47.0f), colore_logo));
+             EXPECT_FALSE(vicino(b.pixel_virtuale(45.0f, 35.0f), colore_logo));
+             b.salva_schermata("logo");
+         }},
+    }));
+    EXPECT_EQ(esito, 0);
+}
+
+TEST(Pannello, AWidgetIndexPastTheDialogSlotsIsFatal)
+{
+    banco b(con_pelle_prova());
+    const int esito = b.esegui(sequenza({
+        {0, [](banco& b, gui& g) {
+             const char* lanciato = nullptr;
+             try {
+                 g.widget(154);
+             } catch (const char* t) {
+                 lanciato = t;
+             }
+             EXPECT_STREQ(lanciato, "Impossibile Continuare");
+             EXPECT_NE(b.log().find("ERRORE! errore gad 154"), std::string::npos);
+             EXPECT_EQ(g.widget(153).tipo, widget_vuoto);
+         }},
+    }));
+    EXPECT_EQ(esito, 0);
+}

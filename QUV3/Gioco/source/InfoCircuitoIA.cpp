@@ -317,8 +317,8 @@ void info_circuito_ia::nuova_ricerca(circuito_modello* circuito)
         distanza_staccata[k] = parametri.f_dist_base;
         accelerazione_staccata[k] = parametri.f_vel_base;
     }
-    // A search level or step count below 1 would never move the window.
-    livello = std::max(parametri.livello_ricerca, 1);
+    // A search level below 1 would never move the window; one above the section count only wraps it.
+    livello = std::min(std::max(parametri.livello_ricerca, 1), std::max(numero_sezioni, 1));
     forza = std::max(parametri.forza_ricerca, 1);
     linea_iniziale(circuito);
     calcola_curvature(circuito);

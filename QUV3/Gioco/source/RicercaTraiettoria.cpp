@@ -153,12 +153,12 @@ void info_circuito_ia::rilassa(circuito_modello* circuito, int b, int d, int c, 
             delta += (std::fabs((ec + el) / (ec - el)) * p.fatt_cambio_curv - p.fatt_cambio_curv) * delta;
     }
 
-    // A positive curvature bends towards the low lateral side, so evening it out moves the centre point
-    // towards the high side by the change and the next point the other way.
+    // The centre and the next point move apart by the difference of their curvatures, weighted by the
+    // squared spans around them, and stay within their limits.
     const float precedente = offset_precedente;
     offset_precedente = offset[l];
-    offset[c] = limita(offset[c] + f * delta, limite_min[c], limite_max[c]);
-    offset[l] = limita(offset[l] - g * delta, limite_min[l], limite_max[l]);
+    offset[c] = limita(offset[c] - f * delta, limite_min[c], limite_max[c]);
+    offset[l] = limita(offset[l] + g * delta, limite_min[l], limite_max[l]);
     ultima_variazione = precedente - offset[c];
     variazione_passata = std::max(variazione_passata, std::fabs(ultima_variazione));
 
@@ -176,11 +176,11 @@ void info_circuito_ia::rilassa(circuito_modello* circuito, int b, int d, int c, 
 
 void info_circuito_ia::registra_staccata(int32_t s, float x)
 {
-    const int tolleranza = parametri.toller_p_stac;
+    const int64_t tolleranza = parametri.toller_p_stac;  // wide: a file may give any value
     int k = std::min(std::max(cursore_staccate, 0), numero_staccate);
     bool fatto = false;
     while (k < numero_staccate) {
-        const int32_t sk = sezione_staccata[k];
+        const int64_t sk = sezione_staccata[k];
         if (sk + tolleranza < s) {
             // Insert before k; a full list drops its last point.
             const int ultimo = numero_staccate < massimo_staccate ? numero_staccate : massimo_staccate - 1;

@@ -1,0 +1,281 @@
+// The world's 3D view and the obstacles' 3D objects: the camera keys on the demo world, the shared shadow
+// frame buffer and post-processing pipeline, the sun's angles, obstacle drawing rules and failures.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "InputDevice.h"
+#include "KQ_Drawer.h"
+#include "Kr8_Composizione.h"
+#include "Kr8_Framebuffer.h"
+#include "MondoQUV3d.h"
+#include "Ostacolo3d.h"
+#include "QUV3base.h"
+#include "Veicolo3d.h"
+#include "game/mondo_prova.h"
+
+namespace banco_gl {
+bool apri();
+const char* errore();
+void ripristina_stato();
+}  // namespace banco_gl
+
+namespace {
+
+// The demo world with cars on grid slots, under the GL bench, and a view whose objects are the bodies'
+// 3D objects (no scene: the camera keys and the objects need none).
+class VistaMondo : public ::testing::Test {
+protected:
+    cartella_temporanea cartella;
+    circuito_modello* circuito = nullptr;
+    registratore_memoria* memoria = nullptr;
+    elenco<veicolo_modello> auto_demo;
+    elenco<ostacolo_modello>* ostacoli = nullptr;
+    mondoQUV_modello* mondo = nullptr;
+    mondoQUV3d* vista = nullptr;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(banco_gl::apri()) << banco_gl::errore();
+        banco_gl::ripristina_stato();
+        prepara_demo();
+        ASSERT_TRUE(copia_contenuto_costruito("veicoli/gt86"));
+        ASSERT_TRUE(copia_contenuto_costruito("circuiti/demo/oggetti"));
+        ASSERT_TRUE(copia_contenuto_costruito("circuiti/demo/materiali"));
+        circuito = new circuito_modello("demo");
+        memoria = new registratore_memoria(100000, 1);
+    }
+    void TearDown() override
+    {
+        rilascia(vista);
+        rilascia(mondo);
+        rilascia(ostacoli);
+        rilascia(memoria);
+        rilascia(circuito);
+    }
+    // n cars on grid slots 0 .. n-1 and the obstacles; one tick puts every body on the track ring.
+    void costruisci(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            veicolo_modello* v = new veicolo_modello("gt86", "pilota_base", "", "base", "demo");
+            auto_demo.aggiungi(v);
+            rilascia(v);
+        }
+        ostacoli = carica_ostacoli(circuito);
+        mondo = new mondoQUV_modello(memoria, circuito, &auto_demo, ostacoli);
+        for (int i = 0; i < n; ++i) {
+            veicolo_modello* v = auto_demo.elemento(i);
+            float p[3];
+            const float direzione = circuito->posizione_griglia(i, p);
+            p[1] = circuito->calcola_altezza(p) + 0.1f;
+            v->imposta_posa(p[0], p[1], p[2], direzione, 0, 1, 0);
+            v->flag &= ~CORPO_FERMO;
+        }
+        for (int i = 0; i < ostacoli->numero; ++i)
+            ostacoli->elemento(i)->flag &= ~CORPO_FERMO;
+        mondo->avanza();
+        vista = new mondoQUV3d(mondo, nullptr);
+        for (int i = 0; i < auto_demo.numero; ++i) {
+            oggetto3d* o = auto_demo.elemento(i)->ottieni_veicolo3d();
+            vista->oggetti.aggiungi(o);
+            rilascia(o);
+        }
+        for (int i = 0; i < ostacoli->numero; ++i) {
+            oggetto3d* o = ostacoli->elemento(i)->ottieni_ostacolo3d();
+            vista->oggetti.aggiungi(o);
+            rilascia(o);
+        }
+    }
+    int tasto(int binding) const { return static_cast<int>(opzioni_correnti.tasti[binding]); }
+};
+
+}  // namespace
+
+TEST(Mondo3dCalcoli, SunAnglesFollowTheWholeMinutes)
+{
+    struct caso {
+        int tempo;
+        float ora, giorno, orario, stagione;
+    } casi[] = {
+        {59999, 12, 127, 3.14f, 2.3227397f},                  // 0 whole minutes
+        {60000, 12, 127, (1.0f / 60 + 12) * 3.14f / 12, 2.3227397f},
+        {3600000, 6, 0, (60.0f / 60 + 6) * 3.14f / 12, 8 * 3.14f / 182.5f},
+    };
+    for (const caso& c : casi) {
+        float orario, stagione;
+        angoli_sole(c.tempo, c.ora, c.giorno, orario, stagione);
+        EXPECT_FLOAT_EQ(orario, c.orario) << c.tempo;
+        EXPECT_FLOAT_EQ(stagione, c.stagione) << c.tempo;
+    }
+}
+
+TEST_F(VistaMondo, CameraKeysChooseTheCameraAndWhomToFollow)
+{
+    costruisci(3);
+    mondo->indice_locale = 2;
+    mondo->indice_seguito = 0;
+    struct caso {
+        int binding;
+        int camera;
+    } casi[] = {{13, 2}, {14, 3}, {14, 4}, {15, 0}, {14, 3}, {12, 1}, {14, 3}, {15, 0}};
+    for (const caso& c : casi) {
+        vista->applica_tasto(tasto(c.binding));
+        EXPECT_EQ(vista->modo_telecamera, c.camera) << "binding " << c.binding;
+    }
+    EXPECT_EQ(mondo->indice_seguito, 2) << "binding 12 follows the local car";
+
+    // Bindings 13 and 14 on one key give camera 3.
+    const codice_tasto prima = opzioni_correnti.tasti[14];
+    opzioni_correnti.tasti[14] = opzioni_correnti.tasti[13];
+    vista->applica_tasto(tasto(13));
+    EXPECT_EQ(vista->modo_telecamera, 3);
+    opzioni_correnti.tasti[14] = prima;
+
+    // A held key acts once: the input device keeps reporting it.
+    vista->modo_telecamera = 0;
+    dispositivo_input.ultimo = opzioni_correnti.tasti[14];
+    vista->gestisci_tasti_telecamera();
+    vista->gestisci_tasti_telecamera();
+    EXPECT_EQ(vista->modo_telecamera, 3);
+    dispositivo_input.ultimo = 0;
+}
+
+TEST_F(VistaMondo, BehindAndAheadWalkTheCarsInTrackOrderPassingOverObstacles)
+{
+    costruisci(3);
+    // The cars by lap distance, the first ahead.
+    std::vector<int> ordine = {0, 1, 2};
+    std::sort(ordine.begin(), ordine.end(), [&](int a, int b) {
+        return auto_demo.elemento(a)->tracciamento.distanza_pista > auto_demo.elemento(b)->tracciamento.distanza_pista;
+    });
+    mondo->indice_seguito = ordine[0];
+    vista->applica_tasto(tasto(9));
+    EXPECT_EQ(mondo->indice_seguito, ordine[1]) << "the car behind";
+    vista->applica_tasto(tasto(9));
+    EXPECT_EQ(mondo->indice_seguito, ordine[2]);
+    vista->applica_tasto(tasto(10));
+    EXPECT_EQ(mondo->indice_seguito, ordine[1]) << "the car ahead";
+    // From a held car the first object, last to first, with a free body and cameras.
+    auto_demo.elemento(ordine[1])->flag |= CORPO_FERMO;
+    vista->applica_tasto(tasto(10));
+    EXPECT_EQ(mondo->indice_seguito, 2 == ordine[1] ? 1 : 2);
+}
+
+TEST_F(VistaMondo, WithOneCarTheViewStays)
+{
+    costruisci(1);
+    mondo->indice_seguito = 0;
+    vista->applica_tasto(tasto(9));
+    EXPECT_EQ(mondo->indice_seguito, 0);
+    vista->applica_tasto(tasto(10));
+    EXPECT_EQ(mondo->indice_seguito, 0);
+}
+
+TEST_F(VistaMondo, ObstaclesDrawByTheirRulesAndFailCleanly)
+{
+    costruisci(1);
+    ostacolo_modello* cono = ostacoli->elemento(0);
+    ostacolo3d* o = cono->ottieni_ostacolo3d();
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->numero_telecamere(), 0);
+    EXPECT_EQ(o->modello(), cono);
+    // Drawn at its pose from straight above: pixels change only when it is drawn.
+    auto disegna = [&](maschera_passate m) {
+        glViewport(0, 0, 128, 128);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const double* p = cono->posizione;
+        vista->imposta_modo_matrice(GL_PROJECTION);
+        vista->carica_identita();
+        vista->moltiplica_ortogonale(-1, 1, -1, 1, -20, 20);
+        vista->imposta_modo_matrice(GL_MODELVIEW);
+        vista->carica_identita();
+        vista->ruota(1.5707964f, 1, 0, 0);
+        vista->trasla(static_cast<float>(-p[0]), static_cast<float>(-p[1]) - 5, static_cast<float>(-p[2]));
+        glDisable(GL_LIGHTING);
+        glColor3f(1, 1, 1);
+        o->disegna(vista, m, 0);
+        std::vector<unsigned char> v(128 * 128 * 4);
+        glReadPixels(0, 0, 128, 128, GL_RGBA, GL_UNSIGNED_BYTE, v.data());
+        int accesi = 0;
+        for (size_t i = 0; i < v.size(); i += 4)
+            accesi += v[i] + v[i + 1] + v[i + 2] > 0;
+        return accesi;
+    };
+    cono->flag &= ~CORPO_FERMO;
+    EXPECT_GT(disegna(PASSATA_OPACA), 20);
+    EXPECT_EQ(disegna(PASSATA_RIFLESSO), 0) << "reflections setting 1: not mirrored";
+    cono->flag |= CORPO_FERMO;
+    EXPECT_EQ(disegna(PASSATA_OPACA), 0) << "held";
+    cono->flag &= ~CORPO_FERMO;
+
+    // The view holds it; when the last holder goes the slot is empty and a new request builds anew.
+    rilascia(vista);
+    vista = nullptr;
+    rilascia(o);
+    EXPECT_EQ(cono->oggetto3d, nullptr);
+    ostacolo3d* nuovo = cono->ottieni_ostacolo3d();
+    EXPECT_NE(nuovo, nullptr);
+    rilascia(nuovo);
+    EXPECT_EQ(cono->oggetto3d, nullptr);
+
+    // A missing composition logs the obstacle's name and throws it.
+    std::filesystem::remove("circuiti/demo/oggetti/cono.kr8c");
+    composizione3d::imposta_directory("");
+    std::string esito;
+    try {
+        rilascia(cono->ottieni_ostacolo3d());
+    } catch (const char* t) {
+        esito = t;
+    }
+    EXPECT_EQ(esito, cono->nome);
+    EXPECT_EQ(cono->oggetto3d, nullptr);
+}
+
+TEST_F(VistaMondo, PostProcessingChoicesAndTheShadowFrameBuffer)
+{
+    ASSERT_TRUE(copia_contenuto_costruito("postprocessing"));
+    std::vector<std::string> attesi;
+    for (const auto& e : std::filesystem::directory_iterator("postprocessing")) {
+        const std::string n = e.path().filename().string();
+        if (n.size() >= 5 && n.compare(n.size() - 5, 5, ".kr8f") == 0)
+            attesi.push_back(n.substr(0, n.size() - 5));
+    }
+    const int n = static_cast<int>(attesi.size());
+    ASSERT_GE(n, 2);
+    char nome[64];
+    EXPECT_EQ(imposta_postprocessing(0, 128, 128), 1);
+    EXPECT_EQ(postprocessore_corrente, nullptr);
+    nome_postprocessing(nome);
+    EXPECT_STREQ(nome, "(UNAVAILABLE)");
+    // The effects come in the directory's own listing order, counted from 1.
+    drawer d("postprocessing/");
+    std::vector<std::string> ordine;
+    while (d.prossimo_con_estensione(".kr8f"))
+        ordine.emplace_back(d.voce);
+    for (int i = 1; i <= n; ++i) {
+        EXPECT_EQ(imposta_postprocessing(i, 128, 128), n + 1);
+        ASSERT_NE(postprocessore_corrente, nullptr) << i;
+        nome_postprocessing(nome);
+        EXPECT_EQ(std::string(nome), ordine[i - 1]);
+    }
+    postprocessor2d* ultimo = postprocessore_corrente;
+    EXPECT_EQ(imposta_postprocessing(n + 5, 128, 128), n + 1);
+    EXPECT_EQ(postprocessore_corrente, ultimo) << "an index past the effects changes nothing";
+    EXPECT_EQ(imposta_postprocessing(0, 0, 0), 1);
+    EXPECT_EQ(postprocessore_corrente, nullptr);
+
+    EXPECT_EQ(imposta_fbo_ombre(true, 128, 128), 1);
+    ASSERT_NE(fbo_ombre, nullptr);
+    EXPECT_TRUE(fbo_ombre->completo());
+    EXPECT_EQ(imposta_fbo_ombre(true, 128, 128), 1) << "already on";
+    EXPECT_EQ(imposta_fbo_ombre(false, 0, 0), 0);
+    EXPECT_EQ(fbo_ombre, nullptr);
+}

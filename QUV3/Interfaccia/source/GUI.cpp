@@ -754,7 +754,7 @@ void gui::disegna_testo_widget(const elemento_gui& e) const
     f->inizia_disegno(0x600);
     if (!con_barra) {
         const float x = (e.larghezza - static_cast<float>(n) * passo) / 2.0f;
-        if (e.tipo == widget_etichetta) {
+        if (e.tipo == widget_etichetta) {   // slanted, over its shadow
             glColor4f(0.0f, 0.0f, 0.0f, 0.5f);
             f->inclinazione = 0.15f;
             f->disegna_testo(e.testo, x + 0.15f, y - 0.15f);
@@ -764,12 +764,12 @@ void gui::disegna_testo_widget(const elemento_gui& e) const
     } else {
         glColor4f(grigio, grigio, grigio, 1.0f);
         f->disegna_testo(e.testo, knob(e), y);
+        // The side text at one character per half height: the room a field's typing is bounded by.
         const int nl = lunghezza(e.testo_laterale);
-        const float passo_laterale = std::min(th, e.lunghezza_barra / static_cast<float>(nl + 1));
-        f->larghezza_carattere = passo_laterale;
+        f->larghezza_carattere = th;
         float x = e.inizio_barra;
         if (e.tipo == widget_cursore)
-            x = e.inizio_barra + (e.lunghezza_barra - static_cast<float>(nl) * passo_laterale) / 2.0f;
+            x = e.inizio_barra + (e.lunghezza_barra - static_cast<float>(nl) * th) / 2.0f;
         glColor4f(grigio, grigio, 0.0f, 1.0f);
         f->disegna_testo(e.testo_laterale, x, y);
     }

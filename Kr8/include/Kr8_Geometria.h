@@ -19,7 +19,8 @@ public:
     ~geometria3d() override;   // deletes the buffer object, leaves the geometry cache
 
     static void imposta_directory(const char* testo);
-    // Three engine-wide load parameters; stored, nothing reads them.
+    // Three engine-wide load parameters; the game's circuit and vehicle loaders set them, the engine
+    // reads none.
     static void imposta_parametri(float a, float b, float c);
     static float parametri[3];
 

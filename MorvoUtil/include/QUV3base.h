@@ -39,7 +39,7 @@ struct opzioni {
     int32_t bit_colore;            // logged, not requested
     int32_t bit_profondita;        // depth-buffer bits
     int32_t campioni_multisample;  // 0 = off
-    int32_t riservati_video[2];    // stored and written back; nothing reads them
+    int32_t riservati_video[2];    // nothing reads them; kept for the options file, which holds them
     int32_t limite_texture;        // texture size cap in pixels; -1 or 0 = none
     float anisotropia;
     int32_t effetto_postprocessing;  // index among the files of postprocessing/, 0 = none
@@ -77,7 +77,7 @@ struct opzioni {
     int32_t scelta_rete;        // 0, 1 or 2 on the network screen
     int32_t auto_dietro;        // vehicles behind whose drivers receive a vehicle's state
     int32_t auto_davanti;       // vehicles ahead likewise
-    int32_t riservato_rete;     // stored and written back
+    int32_t riservato_rete;     // nothing reads it; kept for the options file, which holds it
     // Set by the network screens, not saved
     int32_t modo_rete;          // 1 server, 2 client, 3 none
     int32_t usa_lobby;

@@ -190,7 +190,8 @@ public:
     float volume_suoni_3d;           // master volume of positioned sources, 0..1
     float& volume_2d = volume_suoni_2d;  // the same two fields under the names the game uses
     float& volume_3d = volume_suoni_3d;
-    float angoli_altoparlanti[2];    // left and right speaker angles, radians; stored, nothing reads them
+    float angoli_altoparlanti[2];    // left and right speaker angles, radians; the options set them, the
+                                     // mixer reads none
     float distanza_riferimento;      // metres up to which positioned sources are not attenuated
 
     lista<suono> suoni_attivi;  // the playing sources; holds one reference on each

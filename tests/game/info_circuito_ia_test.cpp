@@ -365,3 +365,15 @@ TEST_F(ConoscenzaPista, ReferenceWingLevelAndCompoundRules)
         rilascia(ia);
     }
 }
+
+TEST_F(ConoscenzaPista, ALearnedFileThatCannotBeWrittenIsLogged)
+{
+    ricerca_rapida();
+    info_circuito_ia* ia = nuova();
+    completa(ia, c, 10000000);
+    ASSERT_TRUE(ia->completa());
+    fs::remove_all("circuiti/demo/config");
+    rilascia(ia);
+    EXPECT_TRUE(log_contiene("ATTENZIONE: impossibile salvare file ia config"));
+    EXPECT_FALSE(fs::exists(percorso_appreso));
+}

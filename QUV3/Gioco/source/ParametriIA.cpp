@@ -186,7 +186,9 @@ void parametri_ia::imposta_predefiniti()
 {
     for (const riga_parametro& r : righe) {
         const float a = r.predefinito[0], b = r.predefinito[1];
-        memorizza(*this, r, a, b, static_cast<uint32_t>(a), static_cast<int32_t>(a), static_cast<int32_t>(b));
+        // Only the row's own kind is converted: a negative default would not fit the unsigned word.
+        const uint32_t esa = r.tipo == esadecimale ? static_cast<uint32_t>(a) : 0u;
+        memorizza(*this, r, a, b, esa, static_cast<int32_t>(a), static_cast<int32_t>(b));
     }
 }
 

@@ -37,6 +37,13 @@ void leggi_valore(std::FILE* f, const char* formato, T* v)
     if (std::fscanf(f, formato, v) != 1)
         errore_appreso(testo_appreso_corto, 0);
 }
+// A number that is not finite ends the read like a missing one.
+template <>
+void leggi_valore<float>(std::FILE* f, const char* formato, float* v)
+{
+    if (std::fscanf(f, formato, v) != 1 || !std::isfinite(*v))
+        errore_appreso(testo_appreso_corto, 0);
+}
 
 float leggi_riga_reale(std::FILE* f, char* chiave)
 {
@@ -328,7 +335,7 @@ void info_circuito_ia::consegna_traiettoria(circuito_modello* circuito)
 {
     const int n = numero_sezioni;
     for (int i = 0; i < n; ++i)
-        circuito->imposta_traiettoria(static_cast<codice_posizione>(i), offset[i]);
+        circuito->imposta_traiettoria(static_cast<codice_posizione>(i), offset_tra_i_muri(circuito, i));
     circuito->costruisci_gommatura();
     for (int i = 0; i < n; ++i) {
         const int j = (i + 1) % n;
@@ -337,6 +344,13 @@ void info_circuito_ia::consegna_traiettoria(circuito_modello* circuito)
                                     offset[i]);
         distanza[i] = std::max(std::sqrt(v[0] * v[0] + v[2] * v[2]), 0.01f);
     }
+}
+
+float info_circuito_ia::offset_tra_i_muri(const circuito_modello* circuito, int i) const
+{
+    const segmento_circuito& s = circuito->segmenti[i];
+    const float v = std::isfinite(offset[i]) ? offset[i] : 0.0f;
+    return std::min(std::max(v, std::min(s.muro_basso, s.muro_alto)), std::max(s.muro_basso, s.muro_alto));
 }
 
 void info_circuito_ia::scrivi_appreso(std::FILE* f) const

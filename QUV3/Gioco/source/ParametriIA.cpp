@@ -2,6 +2,7 @@
 // default and unit conversion, so the reader, the writer and the defaults cannot drift apart.
 #include "InfoCircuitoIA.h"
 
+#include <cmath>
 #include <cstddef>
 
 namespace {
@@ -174,8 +175,8 @@ char leggi_riga(std::FILE* f, parametri_ia& p, const riga_parametro& r)
         attesi = 2;
         break;
     }
-    if (letti != attesi)
-        throw testo_file_corto;
+    if (letti != attesi || !std::isfinite(a) || !std::isfinite(b))
+        throw testo_file_corto;  // a short line, or a number that is not finite
     memorizza(p, r, a, b, esa, ia, ib);
     return chiave[0];
 }

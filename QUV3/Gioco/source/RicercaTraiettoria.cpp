@@ -43,9 +43,9 @@ void info_circuito_ia::calcola_curvature(circuito_modello* circuito)
         return;
     for (int i = 1; i <= n - 2; ++i) {
         float a[3], b[3], c[3], normale[3] = {0.0f, 1.0f, 0.0f};
-        circuito->punto_laterale(sezione(i - 1), a, offset[i - 1], 0.0f);
-        circuito->punto_laterale(sezione(i + 1), b, offset[i + 1], 0.0f);
-        circuito->punto_laterale(sezione(i), c, offset[i], 0.0f);
+        circuito->punto_laterale(sezione(i - 1), a, offset_tra_i_muri(circuito, i - 1), 0.0f);
+        circuito->punto_laterale(sezione(i + 1), b, offset_tra_i_muri(circuito, i + 1), 0.0f);
+        circuito->punto_laterale(sezione(i), c, offset_tra_i_muri(circuito, i), 0.0f);
         const float ha = circuito->calcola_altezza(a);
         const float hb = circuito->calcola_altezza(b);
         const float hc = circuito->calcola_altezza(c, normale);

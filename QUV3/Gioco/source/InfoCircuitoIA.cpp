@@ -25,6 +25,8 @@ constexpr float g_passo = 3.92e-5f;         // g to metres per step squared
 
 const char* const testo_appreso_corto = "file ia circuito incompleto";
 
+// Its own rule, kept apart from the foundation's words: scanf's "%63s" (a longer key is split) and a
+// missing key or value is a load failure.
 void leggi_chiave(std::FILE* f, char* chiave)
 {
     if (std::fscanf(f, "%63s", chiave) != 1)

@@ -146,7 +146,8 @@ void memorizza(parametri_ia& p, const riga_parametro& r, float a, float b, uint3
     }
 }
 
-// Reads one line (key and values of row r's kind) into row r; returns the key's first letter.
+// Reads one line (key and values of row r's kind) into row r; returns the key's first letter. Its own
+// rule, kept apart from the foundation's words: scanf's "%63s" for the key (a longer key is split).
 char leggi_riga(std::FILE* f, parametri_ia& p, const riga_parametro& r)
 {
     char chiave[64];

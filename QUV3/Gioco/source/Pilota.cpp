@@ -198,9 +198,8 @@ void pilota::posa_a_terra(circuito_modello* circuito, const float punto[3], floa
 {
     float p[3] = {punto[0], punto[1], punto[2]};
     const float y = circuito->calcola_altezza(p);
-    // The car's forward axis is its body -z: turning it by heading + pi faces it along (sin, cos) of the
-    // heading.
-    modello->imposta_posa(p[0], y + 0.1f, p[2], angolo + 3.14159265f, 0.0f, 1.0f, 0.0f);
+    // Turned by the heading, the car drives along (sin, cos) of it, the lap's direction.
+    modello->imposta_posa(p[0], y + 0.1f, p[2], angolo, 0.0f, 1.0f, 0.0f);
 }
 
 void pilota::metti_in_box(circuito_modello* circuito)

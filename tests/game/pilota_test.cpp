@@ -574,10 +574,11 @@ TEST_F(PilotaProva, SessionPreparationPutsTheCarInItsBox)
         EXPECT_NEAR(m->posizione[0], box[0], 1e-4);
         EXPECT_NEAR(m->posizione[2], box[2], 1e-4);
         EXPECT_NEAR(m->posizione[1], c->calcola_altezza(box) + 0.1f, 1e-4);
-        // Facing along the lap: the body's forward axis, -z, along the heading (sin, cos).
+        // Facing along the lap: the world frame's z row along the heading (sin, cos), the way the car
+        // drives off under throttle.
         const float* z = m->cinematica->matrice_mondo[2];
-        EXPECT_NEAR(-z[0], std::sin(angolo), 1e-4f);
-        EXPECT_NEAR(-z[2], std::cos(angolo), 1e-4f);
+        EXPECT_NEAR(z[0], std::sin(angolo), 1e-4f);
+        EXPECT_NEAR(z[2], std::cos(angolo), 1e-4f);
         EXPECT_FALSE(m->flag & CORPO_FERMO);
         EXPECT_TRUE(m->flag & CORPO_GIOCO);
         EXPECT_EQ(q->flag & 0xFFFFFu, 0u);

@@ -176,7 +176,7 @@ TEST_F(PilotaProva, MouseAndKeyboardTargets)
 {
     umano();
     opzioni_correnti.modo_controllo = 0;
-    frame({{2, true}});  // no window: the mouse sits at x 0
+    frame({{2, true}});  // no window here: x counts as 0 (the mouse test has one)
     EXPECT_FLOAT_EQ(p->obiettivi[controllo_sterzo], -1.0f);
     EXPECT_FLOAT_EQ(p->obiettivi[controllo_acceleratore], 1.0f);
     EXPECT_FLOAT_EQ(p->obiettivi[controllo_freno], 0.0f);
@@ -760,3 +760,4 @@ TEST_F(PilotaProva, AComputerDriverWaitsWithHalfBrakeWhileItsLineIsSearched)
     EXPECT_FLOAT_EQ(p->diagnostica[2], static_cast<float>(livello));
     EXPECT_TRUE(v->flag & CORPO_GIOCO);
 }
+

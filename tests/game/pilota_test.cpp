@@ -7,6 +7,7 @@
 #include "InfoCircuitoIA.h"
 #include "InputDevice.h"
 #include "Pilota.h"
+#include "PilotaIA.h"
 #include "VeicoloModello.h"
 #include "game/aiuto_circuito.h"
 #include "game/contenuto_gioco.h"
@@ -176,7 +177,7 @@ TEST_F(PilotaProva, MouseAndKeyboardTargets)
 {
     umano();
     opzioni_correnti.modo_controllo = 0;
-    frame({{2, true}});  // no window here: x counts as 0 (the mouse test has one)
+    frame({{2, true}});  // no window: the mouse sits at x 0
     EXPECT_FLOAT_EQ(p->obiettivi[controllo_sterzo], -1.0f);
     EXPECT_FLOAT_EQ(p->obiettivi[controllo_acceleratore], 1.0f);
     EXPECT_FLOAT_EQ(p->obiettivi[controllo_freno], 0.0f);
@@ -569,19 +570,20 @@ TEST_F(PilotaProva, SessionPreparationPutsTheCarInItsBox)
     for (pilota* q : {p, computer}) {
         SCOPED_TRACE(q->numero);
         float box[3];
-        const float angolo = c->posizione_box(q->numero, box);
+        c->posizione_box(q->numero, box);
         veicolo_modello* m = q->modello;
         EXPECT_NEAR(m->posizione[0], box[0], 1e-4);
         EXPECT_NEAR(m->posizione[2], box[2], 1e-4);
         EXPECT_NEAR(m->posizione[1], c->calcola_altezza(box) + 0.1f, 1e-4);
-        // Facing along the lap: the world frame's z row along the heading (sin, cos), the way the car
-        // drives off under throttle.
+        // Facing along the lap: the body's forward axis, -z, towards the next segment's centre.
         const float* z = m->cinematica->matrice_mondo[2];
-        EXPECT_NEAR(z[0], std::sin(angolo), 1e-4f);
-        EXPECT_NEAR(z[2], std::cos(angolo), 1e-4f);
+        const segmento_circuito& s = c->segmenti[c->num_segmenti - c->anticipo_box - q->numero * c->spazio_box];
+        EXPECT_NEAR(-z[0], s.direzione[0], 1e-4f);
+        EXPECT_NEAR(-z[2], s.direzione[2], 1e-4f);
         EXPECT_FALSE(m->flag & CORPO_FERMO);
         EXPECT_TRUE(m->flag & CORPO_GIOCO);
-        EXPECT_EQ(q->flag & 0xFFFFFu, 0u);
+        // A computer driver starts practice as a stop in its box.
+        EXPECT_EQ(q->flag & 0xFFFFFu, q == computer ? 0x30u : 0u);
     }
     EXPECT_DOUBLE_EQ(v3->posizione[0], 1.0);
     EXPECT_DOUBLE_EQ(v3->posizione[2], 3.0);
@@ -659,7 +661,9 @@ TEST_F(PilotaProva, StoppedInTheBox)
         q->flag &= ~flag_pilota::attesa_griglia;
         // In its box, 0.5 m off to one side, stopped.
         m->tracciamento.codice_pista = static_cast<int32_t>(crea_codice_posizione(zona_area_box, 0));
-        m->tracciamento.distanza_pista = c->distanza_box(q->numero) + 1.0f;
+        float sosta = 0.0f;
+        ASSERT_TRUE(distanza_sosta_box(*c, q->numero, sosta));
+        m->tracciamento.distanza_pista = sosta + 1.0f;
         m->trasla(0.5f, 0.0f, 0.0f);
         const double x = m->posizione[0];
         m->serbatoio(0)->massa_carburante = 1.0;
@@ -669,7 +673,8 @@ TEST_F(PilotaProva, StoppedInTheBox)
         for (int i = 0; i < 10; ++i)
             q->passo(c);
         EXPECT_TRUE(q->flag & flag_pilota::in_box);
-        EXPECT_EQ(q->tempo_box, 20);
+        // A computer driver that waits for its racing line keeps its box time from growing.
+        EXPECT_EQ(q->tempo_box, q == computer ? 2 : 20);
         EXPECT_EQ(q->tempo_fermo, 0);
         EXPECT_NEAR(m->serbatoio(0)->carburante(), k.rifornisce ? 1.2f : 1.0f, 1e-5f);
         EXPECT_EQ(m->ruota(0)->usura() < usura, k.gomme_nuove);
@@ -760,4 +765,3 @@ TEST_F(PilotaProva, AComputerDriverWaitsWithHalfBrakeWhileItsLineIsSearched)
     EXPECT_FLOAT_EQ(p->diagnostica[2], static_cast<float>(livello));
     EXPECT_TRUE(v->flag & CORPO_GIOCO);
 }
-

@@ -12,5 +12,7 @@ done
 sudo=""
 [ "$(id -u)" = 0 ] || sudo=sudo
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -q
-$sudo apt-get install -y -q $missing
+# Another package manager holding apt's lock is waited for (up to 10 minutes), not a failure.
+lock="-o DPkg::Lock::Timeout=600"
+$sudo apt-get $lock update -q
+$sudo apt-get $lock install -y -q $missing

@@ -27,9 +27,13 @@ public:
     char nomi[N][lunghezza_chiave + 1];   // key of each entry, parallel to voci
     int32_t numero;                       // entries in use
     int32_t usa_directory;                // 1: key is directory + name
-    char chiave[lunghezza_chiave + 1];    // scratch for building a key
+    // Scratch for building a key: room for directory + name at their longest as the compiler sees them; the
+    // key is its first lunghezza_chiave characters.
+    char chiave[2 * (lunghezza_chiave + 1)];
     char directory[lunghezza_chiave + 1]; // prefix of every file path, may be empty
-    char buffer_percorso[lunghezza_chiave + 1];
+    // Room for the three parts at their longest as the compiler sees them; percorso_ammesso keeps every
+    // path within lunghezza_chiave.
+    char buffer_percorso[3 * (lunghezza_chiave + 1)];
 
     cache() : oggetto(crea_etichetta("CACH")), numero(0), usa_directory(0)
     {
@@ -65,7 +69,7 @@ public:
             return;
         costruisci_chiave(nome);
         voci[numero] = risorsa;
-        std::memcpy(nomi[numero], chiave, sizeof chiave);
+        std::memcpy(nomi[numero], chiave, sizeof nomi[numero]);
         ++numero;
     }
 
@@ -111,7 +115,11 @@ private:
         return std::strlen(directory) + std::strlen(nome) + std::strlen(estensione) <=
                static_cast<size_t>(lunghezza_chiave);
     }
-    void costruisci_chiave(const char* nome) { copia(chiave, usa_directory ? directory : "", nome); }
+    void costruisci_chiave(const char* nome)
+    {
+        std::snprintf(chiave, sizeof chiave, "%s%s", usa_directory ? directory : "", nome);
+        chiave[lunghezza_chiave] = '\0';
+    }
     static void copia(char* destinazione, const char* a, const char* b)
     {
         std::snprintf(destinazione, lunghezza_chiave + 1, "%s%s", a, b);

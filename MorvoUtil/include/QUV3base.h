@@ -1,6 +1,7 @@
 // The options record, its defaults and its two files (config/opzioni.config, config/serie_evento.config),
 // and the foundation's global singletons.
 #pragma once
+#include "KQ_File.h"
 #include "KQ_Log.h"
 #include "KQ_Tempo.h"
 
@@ -132,8 +133,12 @@ struct opzioni {
     int32_t indice_modo() const { return modo_corrente >= 0 && modo_corrente < massimo_modi ? modo_corrente : 0; }
 
     void imposta_predefiniti();
-    bool carica();  // config/opzioni.config; false on any failure, values read so far stay
-    bool salva();   // config/opzioni.config; false when it cannot be written (the old file stays)
+    // config/opzioni.config (a regular file of at most massimo_file_config bytes); false on any failure,
+    // values read so far stay. esito tells a file not read (missing, refused and why) from a bad one.
+    bool carica(esito_apertura* esito = nullptr);
+    // config/opzioni.config through a new temporary file beside it, on the disk before it replaces the old
+    // file; false (the reason logged) when it cannot be written, and the old file stays.
+    bool salva();
     // Pushes the settings the devices hold into them. Defined with the interface, whose options screens
     // call it after each change; the program calls it once per display pass.
     void applica();

@@ -3,7 +3,15 @@
 
 #include <SDL.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+namespace {
+// Set once the failure to write the log has been said on standard error.
+std::atomic<bool> log_negato{false};
+}  // namespace
 
 void scrivi_log(int livello, const char* messaggio, int valore, const char* sorgente, int linea)
 {
@@ -20,6 +28,8 @@ void scrivi_log(int livello, const char* messaggio, int valore, const char* sorg
         std::fprintf(f, " Rete %d\n", static_cast<int>(codice_errore_rete));
         std::fflush(f);
         std::fclose(f);
+    } else if (!log_negato.exchange(true)) {
+        std::fprintf(stderr, "quvsim: cannot write log/log.txt (%s); no log is kept\n", std::strerror(errno));
     }
     if (livello == 3)
         throw testo_impossibile_continuare;

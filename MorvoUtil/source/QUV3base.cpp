@@ -11,7 +11,10 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Globals in the order the program builds them. No constructor here reads another global.
 int32_t codice_errore_rete = 0;
@@ -255,46 +258,97 @@ bool inizia_per(const char* t, const char* prefisso)
     return std::strncmp(t, prefisso, std::strlen(prefisso)) == 0;
 }
 
-// Writes through a temporary file renamed over the old one: a failed write leaves the old file intact.
+// Logs why config/<nome> was not saved.
+void log_salvataggio(const char* finale, const char* motivo)
+{
+    char riga[256];
+    std::snprintf(riga, sizeof riga, "%s non salvato: %s", finale, motivo);
+    LOG_QUV(2, riga, 0);
+}
+
+// The temporary file beside the target, made afresh for writing: never through a link or anything else
+// found there. A regular file left by an interrupted save is removed first. -1 (the reason logged) when
+// it cannot be made.
+int crea_temporaneo(const char* temporaneo, const char* finale)
+{
+    const int modo = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = open(temporaneo, modo, 0644);
+    if (fd < 0 && errno == EEXIST) {
+        struct stat s {};
+        if (lstat(temporaneo, &s) == 0 && !S_ISREG(s.st_mode)) {
+            log_salvataggio(finale, "il file temporaneo esiste e non e' un file regolare");
+            return -1;
+        }
+        if (unlink(temporaneo) == 0)
+            fd = open(temporaneo, modo, 0644);
+    }
+    if (fd < 0)
+        log_salvataggio(finale, std::strerror(errno));
+    return fd;
+}
+
+// Writes config/<nome> through its temporary file, forced to the disk, renamed over the old one, and the
+// folder forced after: a failure at any step leaves the old file as it was.
 template <class F>
 bool salva_config(const char* nome, F scrivi)
 {
     char temporaneo[128], finale[128];
     std::snprintf(temporaneo, sizeof temporaneo, "config/%s.tmp", nome);
     std::snprintf(finale, sizeof finale, "config/%s", nome);
-    char nome_temporaneo[128];
-    std::snprintf(nome_temporaneo, sizeof nome_temporaneo, "%s.tmp", nome);
-    file* f = nullptr;
-    try {
-        f = apri_file_config(nome_temporaneo, file_scrittura);
-    } catch (...) {
+    const int fd = crea_temporaneo(temporaneo, finale);
+    if (fd < 0)
+        return false;
+    std::FILE* f = fdopen(fd, "w");
+    if (f == nullptr) {
+        log_salvataggio(finale, std::strerror(errno));
+        close(fd);
+        unlink(temporaneo);
         return false;
     }
-    bool ok = scrivi(f->flusso) && std::fflush(f->flusso) == 0 && !std::ferror(f->flusso);
-    rilascia(f);
-    if (ok)
-        ok = std::rename(temporaneo, finale) == 0;
-    if (!ok) {
-        LOG_QUV(2, finale, 0);
-        std::remove(temporaneo);
+    errno = 0;
+    bool ok = scrivi(f) && std::fflush(f) == 0 && !std::ferror(f) && fsync(fd) == 0;
+    int errore = errno;
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        errore = errno;
     }
-    return ok;
+    if (ok && std::rename(temporaneo, finale) != 0) {
+        ok = false;
+        errore = errno;
+    }
+    if (!ok) {
+        log_salvataggio(finale, errore != 0 ? std::strerror(errore) : "errore di scrittura");
+        unlink(temporaneo);
+        return false;
+    }
+    const int cartella = open("config", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (cartella < 0 || fsync(cartella) != 0)
+        LOG_QUV(1, "config: la cartella non raggiunge il disco", 0);
+    if (cartella >= 0)
+        close(cartella);
+    return true;
 }
 
-// Opens a config file for reading; null (the path already logged) when it cannot.
-file* apri_lettura_config(const char* nome)
+// Opens a config file for reading (a regular file of bounded size only); null when it cannot, with the
+// reason in esito. A reason other than a missing file is logged.
+file* apri_lettura_config(const char* nome, esito_apertura* esito)
 {
-    try {
-        return apri_file_config(nome, file_lettura);
-    } catch (...) {
-        return nullptr;
+    char percorso[128];
+    std::snprintf(percorso, sizeof percorso, "config/%s", nome);
+    file* f = apri_file_limitato(percorso, massimo_file_config, esito);
+    if (f == nullptr && esito->valore != esito_apertura::mancante) {
+        char riga[192];
+        std::snprintf(riga, sizeof riga, "%s: %s", percorso, esito->testo());
+        LOG_QUV(1, riga, 0);
     }
+    return f;
 }
 }  // namespace
 
-bool opzioni::carica()
+bool opzioni::carica(esito_apertura* esito)
 {
-    file* f = apri_lettura_config("opzioni.config");
+    esito_apertura locale;
+    file* f = apri_lettura_config("opzioni.config", esito ? esito : &locale);
     if (f == nullptr)
         return false;
     bool ok = leggi_opzioni(f->flusso);
@@ -514,7 +568,8 @@ bool opzioni::scrivi_opzioni(std::FILE* f) const
 
 bool opzioni::carica_serie_evento()
 {
-    file* f = apri_lettura_config("serie_evento.config");
+    esito_apertura esito;
+    file* f = apri_lettura_config("serie_evento.config", &esito);
     if (f == nullptr)
         return false;
     lettore_token l(f->flusso);

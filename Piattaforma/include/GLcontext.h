@@ -25,6 +25,14 @@ public:
     void conta(int32_t adesso);
 };
 
+// Whether SDL's video driver will do: the off-screen and dummy drivers show nothing, so they are taken
+// only when richiesto (SDL_VIDEODRIVER, may be null) names a driver explicitly.
+bool driver_video_accettato(const char* driver, const char* richiesto);
+
+// The depth-buffer sizes a window asks in turn for a request: the request, then 24 bits when it asked
+// more (no driver gives 32). Fills profondita (at least two slots) and returns how many.
+int profondita_da_provare(int32_t richiesta, int32_t* profondita);
+
 class gl_context : public device {
 public:
     float fattore_aspetto = 1.0f;  // horizontal stretch read by cameras and the race display; 2.0 while
@@ -37,7 +45,8 @@ public:
     bool inizializza() override { return true; }
     void chiudi() override {}
 
-    // Window and context from the options; false when either cannot be made (nothing is left open).
+    // Window and context from the options, the depth buffer as profondita_da_provare gives (each refusal
+    // logged with SDL's reason, then the depth given); false when neither can be made (nothing is left open).
     bool crea_finestra();
     // Shows the cursor again, deletes the context and destroys the window (nothing when there is none).
     void distruggi_finestra();

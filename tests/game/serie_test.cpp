@@ -306,7 +306,7 @@ TEST(CaricaSerie, BrokenRostersFailAfterTheirCause)
         {"token of 80 characters", sostituisci(roster(2), "Pilota1", lunga), "Exception! parola troppo lunga "},
         {"password not hexadecimal", sostituisci(roster(2), "1a2b1", "zz"), "Exception! numero errato "},
         {"vehicle not installed", sostituisci(roster(2), "gt86 1a2b1", "assente 1a2b1"), "Exception! veicoli/assente"},
-        {"unreadable file", "", "Exception! fine del file inattesa "},
+        {"roster path a folder", "", "Exception! veicoli/gt86/config/roster_rotta.config: non e' un file regolare "},
     };
     for (const auto& k : casi) {
         SCOPED_TRACE(k.nome);

@@ -1,6 +1,7 @@
 // The real program in a run folder of its own (the built content linked into it), started by absolute path
 // from another folder: the clean end on SIGTERM, the failure statuses, the fall-back to the minimal mode and
 // the installer.
+#include "GLcontext.h"
 #include "Programma.h"
 #include "QUV3base.h"
 #include "foundation/cartella_temporanea.h"
@@ -8,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <regex>
 #include <string>
 #include <sys/wait.h>
@@ -46,7 +49,8 @@ protected:
         fs::create_directories(run / "log");
         fs::create_directories(run / "config");
         fs::create_directories(altrove);
-        fs::create_symlink(programma, run / "quvsim");
+        // A copy, not a link: the program works in its executable's real folder.
+        fs::copy_file(programma, run / "quvsim");
         for (const char* contenuto : {"gui", "musica", "font", "materiali", "oggetti", "postprocessing"})
             if (fs::exists(fs::path(origine) / contenuto))
                 fs::create_directory_symlink(fs::path(origine) / contenuto, run / contenuto);
@@ -73,11 +77,13 @@ protected:
         std::fclose(f);
     }
 
-    // Starts the program by its absolute path, working in another folder, output into uscita.txt.
-    void avvia(const ambiente& variabili = {})
+    // Starts the program by its absolute path (or by percorso, searched on PATH when it has no '/'), working
+    // in another folder, output into uscita.txt.
+    void avvia(const ambiente& variabili = {}, std::string percorso = {})
     {
         std::string uscita = (cartella.percorso() / "uscita.txt").string();
-        std::string percorso = (run / "quvsim").string();
+        if (percorso.empty())
+            percorso = (run / "quvsim").string();
         pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
@@ -94,7 +100,7 @@ protected:
             }
             if (!freopen(uscita.c_str(), "w", stdout) || !freopen(uscita.c_str(), "a", stderr))
                 _exit(101);
-            execl(percorso.c_str(), percorso.c_str(), static_cast<char*>(nullptr));
+            execlp(percorso.c_str(), percorso.c_str(), static_cast<char*>(nullptr));
             _exit(102);
         }
     }
@@ -228,4 +234,127 @@ TEST_F(Programma, WithoutItsMenuFolderTheInterfaceCannotBeBuilt)
     EXPECT_TRUE(contiene(l, "Exception! Niente GUI")) << l;
     EXPECT_TRUE(contiene(l, "Errore in creazione QUV3 gui!!!"));
     EXPECT_TRUE(contiene(uscita(), "the user interface cannot be built")) << uscita();
+}
+
+TEST_F(Programma, WithNoDisplayAtAllItEndsAtOnceWithStatusTwo)
+{
+    // No X or Wayland display and no driver named: SDL would fall back to its off-screen driver.
+    scrivi_versione();
+    const auto inizio = std::chrono::steady_clock::now();
+    avvia({{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_VIDEODRIVER", nullptr}});
+    EXPECT_EQ(attendi_fine(5), esito_sdl_non_avviato) << uscita();
+    EXPECT_LT(std::chrono::steady_clock::now() - inizio, std::chrono::seconds(1));
+    EXPECT_TRUE(contiene(uscita(), "quvsim: SDL cannot start: no display")) << uscita();
+    EXPECT_TRUE(contiene(log(), "Impossibile inizializzare SDL:")) << log();
+}
+
+TEST(DriverVideo, OnlyADriverThatShowsSomethingIsTakenUnlessOneIsNamed)
+{
+    struct caso {
+        const char* driver;
+        const char* richiesto;
+        bool accettato;
+    } casi[] = {
+        {"x11", nullptr, true},        {"wayland", "", true},        {"offscreen", nullptr, false},
+        {"dummy", "", false},          {"evdev", nullptr, false},    {"offscreen", "offscreen", true},
+        {"dummy", "dummy", true},      {nullptr, nullptr, false},
+    };
+    for (const caso& k : casi)
+        EXPECT_EQ(driver_video_accettato(k.driver, k.richiesto), k.accettato)
+            << (k.driver ? k.driver : "(none)") << " / " << (k.richiesto ? k.richiesto : "(unset)");
+}
+
+TEST(DriverVideo, DepthsTriedAreTheRequestThen24)
+{
+    struct caso {
+        int32_t richiesta;
+        std::vector<int32_t> attese;
+    } casi[] = {{32, {32, 24}}, {24, {24}}, {16, {16}}, {30, {30, 24}}};
+    for (const caso& k : casi) {
+        int32_t profondita[2] = {};
+        const int n = profondita_da_provare(k.richiesta, profondita);
+        EXPECT_EQ(std::vector<int32_t>(profondita, profondita + n), k.attese) << k.richiesta;
+    }
+}
+
+// Start cases on the real binary under the virtual display: each reaches a running window.
+TEST_F(Programma, StartCasesReachARunningWindowBesideTheExecutable)
+{
+    struct caso {
+        const char* nome;
+        std::function<void()> prepara;
+        std::function<std::string()> programma;  // the path to start, empty: the absolute one
+        std::vector<std::string> nel_log;
+        std::vector<std::string> non_nel_log;
+    };
+    const caso casi[] = {
+        {"depth 32 asked (the default)", [&] { scrivi_opzioni([](opzioni& o) { o.bit_profondita = 32; }); },
+         [] { return std::string(); },
+         {"  Profondita' rifiutata (", "): 32 ", "  Profondita' ottenuta: 24 "},
+         {"Schermo richiesto fallito"}},
+        {"huge window",
+         [&] {
+             scrivi_opzioni([](opzioni& o) {
+                 o.runinwindowhack = 1;
+                 o.finestra[2] = o.finestra[3] = 99999999;
+             });
+         },
+         [] { return std::string(); },
+         {" Schermo richiesto fallito - provo minima risoluzione", " Init OpenGL"},
+         {"Creazione schermo fallita"}},
+        {"started through PATH", [] {}, [] { return std::string("quvsim"); }, {"Creazione QUV3 gui"}, {}},
+        {"started through a link",
+         [&] {
+             fs::create_directories(altrove / "collegamento");
+             fs::create_symlink(run / "quvsim", altrove / "collegamento" / "quvsim");
+         },
+         [&] { return (altrove / "collegamento" / "quvsim").string(); }, {"Creazione QUV3 gui"}, {}},
+        {"no log folder", [&] { fs::remove_all(run / "log"); }, [] { return std::string(); }, {" Init OpenGL"}, {}},
+        {"options file a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", run / "config/opzioni.config"); },
+         [] { return std::string(); },
+         {"config/opzioni.config: non e' un file regolare", "  config file non letto - valori di default"},
+         {}},
+    };
+    for (const caso& k : casi) {
+        SCOPED_TRACE(k.nome);
+        fs::remove_all(run / "log");
+        fs::create_directories(run / "log");
+        fs::remove_all(run / "config");
+        fs::create_directories(run / "config");
+        scrivi_versione();
+        k.prepara();
+        std::string programma = k.programma();
+        if (programma == "quvsim") {
+            const char* path = std::getenv("PATH");
+            const std::string con_run = run.string() + ":" + (path ? path : "");
+            avvia({{"PATH", con_run.c_str()}}, programma);
+        } else {
+            avvia({}, programma);
+        }
+        ASSERT_TRUE(attendi_log(" SoundDevice = OK")) << log() << uscita();
+        kill(pid, SIGTERM);
+        EXPECT_EQ(attendi_fine(), esito_normale) << uscita();
+        const std::string l = log();
+        for (const std::string& r : k.nel_log)
+            EXPECT_TRUE(contiene(l, r)) << r << "\n" << l;
+        for (const std::string& r : k.non_nel_log)
+            EXPECT_FALSE(contiene(l, r)) << r << "\n" << l;
+        EXPECT_FALSE(fs::exists(altrove / "log"));  // nothing written in the working folder
+        EXPECT_FALSE(fs::exists(altrove / "collegamento" / "log"));
+        fs::remove_all(altrove);
+        fs::create_directories(altrove);
+    }
+}
+
+TEST_F(Programma, ALogThatCannotBeWrittenIsSaidOnceOnStandardError)
+{
+    scrivi_versione();
+    fs::create_directory(run / "log/log.txt");  // a folder where the file should be
+    avvia({{"SDL_VIDEODRIVER", "dummy"}});
+    EXPECT_EQ(attendi_fine(), esito_schermo_fallito);
+    const std::string u = uscita();
+    const std::string avviso = "quvsim: cannot write log/log.txt (Is a directory); no log is kept\n";
+    const size_t primo = u.find(avviso);
+    ASSERT_NE(primo, std::string::npos) << u;
+    EXPECT_EQ(u.find(avviso, primo + 1), std::string::npos) << u;
 }

@@ -8,6 +8,9 @@
 
 #include <SDL_opengl.h>
 
+#include <cstdio>
+#include <initializer_list>
+
 motion_device dispositivo_moto;
 gl_context contesto_gl;
 
@@ -35,17 +38,35 @@ void contatore_frame::conta(int32_t adesso)
         fps = 50000.0f / static_cast<float>(intervallo);
 }
 
-bool gl_context::crea_finestra()
+bool driver_video_accettato(const char* driver, const char* richiesto)
+{
+    if (richiesto != nullptr && richiesto[0] != '\0')
+        return true;
+    if (driver == nullptr)
+        return false;
+    for (const char* cieco : {"offscreen", "dummy", "evdev"})
+        if (SDL_strcasecmp(driver, cieco) == 0)
+            return false;
+    return true;
+}
+
+int profondita_da_provare(int32_t richiesta, int32_t* profondita)
+{
+    profondita[0] = richiesta;
+    if (richiesta <= 24)
+        return 1;
+    profondita[1] = 24;
+    return 2;
+}
+
+namespace {
+
+// Window and context with the attributes set, a depth buffer of bit_profondita bits; false (nothing left
+// open, SDL's reason in SDL_GetError) when either cannot be made.
+bool crea_con_profondita(int32_t bit_profondita)
 {
     const opzioni& o = opzioni_correnti;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, o.campioni_multisample != 0 ? 1 : 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, o.campioni_multisample != 0 ? o.campioni_multisample : 0);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, o.bit_profondita);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 1);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, bit_profondita);
     const bool in_finestra = o.runinwindowhack != 0;
     if (in_finestra) {
         SDL_GL_SetAttribute(SDL_GL_STEREO, 0);
@@ -66,6 +87,38 @@ bool gl_context::crea_finestra()
         finestra_gl = nullptr;
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool gl_context::crea_finestra()
+{
+    const opzioni& o = opzioni_correnti;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, o.campioni_multisample != 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, o.campioni_multisample != 0 ? o.campioni_multisample : 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 1);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+    int32_t profondita[2];
+    const int tentativi = profondita_da_provare(o.bit_profondita, profondita);
+    bool creata = false;
+    for (int i = 0; i < tentativi && !creata; ++i) {
+        creata = crea_con_profondita(profondita[i]);
+        if (!creata) {
+            char riga[384];
+            std::snprintf(riga, sizeof riga, "  Profondita' rifiutata (%s):", SDL_GetError());
+            LOG_QUV(1, riga, profondita[i]);
+        }
+    }
+    if (!creata)
+        return false;
+    int data = 0;
+    if (SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &data) == 0)
+        LOG_QUV(1, "  Profondita' ottenuta:", data);
+    const bool in_finestra = o.runinwindowhack != 0;
     if (!in_finestra)
         SDL_ShowCursor(SDL_DISABLE);
     if (SDL_GL_SetSwapInterval(-1) != 0)

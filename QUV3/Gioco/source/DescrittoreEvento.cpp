@@ -87,19 +87,24 @@ void leggi_file_evento(std::FILE* f, descrittore_evento& d, bool lista)
     }
 }
 
-// Reads the file when it opens (the file logs a path that does not); false when it does not open.
+// Reads the file when it opens as a regular file of bounded size (the path and reason logged when it does
+// not); false when it does not open.
 bool leggi_se_apre(const char* percorso, descrittore_evento& d, bool lista)
 {
-    bool aperto = false;
+    file* f = nullptr;
     try {
-        file f(percorso, file_lettura);
-        aperto = true;
-        leggi_file_evento(f.flusso, d, lista);
+        f = apri_file_limitato_o_lancia(percorso, massimo_file_contenuto);
     } catch (...) {
-        if (aperto)
-            throw;
+        return false;
     }
-    return aperto;
+    try {
+        leggi_file_evento(f->flusso, d, lista);
+    } catch (...) {
+        rilascia(f);
+        throw;
+    }
+    rilascia(f);
+    return true;
 }
 
 // The circuit's event file, else the first vehicle folder's event list that opens. Throws on failure.

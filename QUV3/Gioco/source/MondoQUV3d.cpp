@@ -527,5 +527,6 @@ int imposta_postprocessing(int indice, int larghezza, int altezza)
 
 void nome_postprocessing(char* testo)
 {
-    std::snprintf(testo, 64, "%s", postprocessore_corrente != nullptr ? postprocessore_corrente->nome : "(UNAVAILABLE)");
+    // The name cut to the 63 characters the caller has room for.
+    std::snprintf(testo, 64, "%.63s", postprocessore_corrente != nullptr ? postprocessore_corrente->nome : "(UNAVAILABLE)");
 }

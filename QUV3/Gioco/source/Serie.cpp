@@ -132,9 +132,10 @@ piloti_scuderie* carica_serie(const char* nome)
     char percorso[128];
     std::snprintf(percorso, sizeof percorso, "veicoli/%s/config/roster_%s.config", voce.cartella, voce.nome);
     piloti_scuderie* roster = nullptr;
+    file* f = nullptr;
     try {
-        file f(percorso, file_lettura);
-        lettore_config l(f.flusso);
+        f = apri_file_limitato_o_lancia(percorso, massimo_file_contenuto);
+        lettore_config l(f->flusso);
         l.intestazione();
         l.token();
         const int32_t n = l.intero();
@@ -167,8 +168,11 @@ piloti_scuderie* carica_serie(const char* nome)
             rilascia(p);
         }
     } catch (...) {
+        if (f != nullptr)
+            rilascia(f);
         rilascia(roster);
         FALLISCI_CONFIG(errore_roster, 0);
     }
+    rilascia(f);
     return roster;
 }

@@ -78,6 +78,10 @@ public:
 // The folder part of the program path (up to its last '/' or '\'); false when the path has none.
 bool cartella_programma(const char* percorso, char* cartella, int dimensione);
 
+// The executable's own path (/proc/self/exe, so neither PATH nor a link in between decides where the
+// program works); riserva (argv[0]) when the system cannot tell it. Points into percorso or at riserva.
+const char* percorso_eseguibile(const char* riserva, char* percorso, int dimensione);
+
 // The display-mode list: the desktop mode first, then each mode of a new size, at most 32. Without a
 // desktop mode, the single mode 800 x 600 in a window of that size.
 void costruisci_lista_modi(sorgente_modi& sorgente, opzioni& o);

@@ -5,10 +5,12 @@
 #include "KQ_Log.h"
 #include "KQ_VirgolaMobile.h"
 
+#include <cerrno>
 #include <cfloat>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 int32_t stato_esecuzione = 0;
@@ -31,6 +33,17 @@ bool cartella_programma(const char* percorso, char* cartella, int dimensione)
     std::memcpy(cartella, percorso, n);
     cartella[n] = '\0';
     return true;
+}
+
+const char* percorso_eseguibile(const char* riserva, char* percorso, int dimensione)
+{
+    if (dimensione <= 1)
+        return riserva;
+    const ssize_t n = readlink("/proc/self/exe", percorso, static_cast<size_t>(dimensione) - 1);
+    if (n <= 0 || n >= dimensione - 1)
+        return riserva;  // none, or possibly cut short
+    percorso[n] = '\0';
+    return percorso;
 }
 
 void forza_finestra_800x600(opzioni& o)
@@ -163,6 +176,11 @@ bool crea_schermo(piattaforma& p)
     o.bit_profondita = 16;
     o.campioni_multisample = 0;
     o.flag_video &= ~flag_video_stereo;
+    if (o.runinwindowhack != 0) {
+        // The window size asked may be what failed.
+        o.finestra[2] = 800;
+        o.finestra[3] = 600;
+    }
     if (p.crea_finestra())
         return true;
     LOG_QUV(1, " Creazione schermo fallita!", 0);
@@ -218,6 +236,9 @@ int esegui_programma(const char* percorso_programma, piattaforma& p)
     char cartella[1024];
     if (cartella_programma(percorso_programma, cartella, sizeof cartella) && chdir(cartella) != 0)
         std::fprintf(stderr, "quvsim: cannot change to folder %s\n", cartella);
+    // The log's folder; a log that still cannot be written is said once on standard error.
+    if (mkdir("log", 0755) != 0 && errno != EEXIST)
+        std::fprintf(stderr, "quvsim: cannot make the folder log/: %s\n", std::strerror(errno));
 
     if (!p.avvia_sdl()) {
         std::fprintf(stderr, "quvsim: SDL cannot start: %s\n", p.errore_sdl());
@@ -231,8 +252,15 @@ int esegui_programma(const char* percorso_programma, piattaforma& p)
     sonda_subnormali();
 
     LOG_QUV(1, "\nCaricamento file config", 0);
-    if (!opzioni_correnti.carica())
-        LOG_QUV(1, "  config file non presente - valori di default", 0);
+    esito_apertura esito_opzioni;
+    if (!opzioni_correnti.carica(&esito_opzioni)) {
+        if (esito_opzioni.valore == esito_apertura::mancante)
+            LOG_QUV(1, "  config file non presente - valori di default", 0);
+        else if (esito_opzioni.valore == esito_apertura::riuscita)
+            LOG_QUV(1, "  config file non valido - valori di default", 0);
+        else
+            LOG_QUV(1, "  config file non letto - valori di default", 0);  // the reason is on the line before
+    }
 
     if (!p.avvia_moto()) {
         LOG_QUV(1, "Niente Motion!", 0);

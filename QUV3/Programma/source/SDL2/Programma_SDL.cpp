@@ -13,12 +13,32 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#include <cstdio>
+#include <dlfcn.h>
+#include <link.h>
+
+namespace {
+// Why SDL was refused after it started; empty when SDL's own error says it.
+char errore_avvio[160] = "";
+}  // namespace
+
 bool piattaforma_sdl::avvia_sdl()
 {
-    return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_JOYSTICK | SDL_INIT_HAPTIC) == 0;
+    errore_avvio[0] = '\0';
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_JOYSTICK | SDL_INIT_HAPTIC) != 0)
+        return false;
+    // Without a display SDL falls back to a driver that shows nothing: that is no start.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver_video_accettato(driver, SDL_getenv("SDL_VIDEODRIVER"))) {
+        std::snprintf(errore_avvio, sizeof errore_avvio, "no display (only the \"%s\" video driver, which shows nothing)",
+                      driver ? driver : "");
+        SDL_Quit();
+        return false;
+    }
+    return true;
 }
 
-const char* piattaforma_sdl::errore_sdl() { return SDL_GetError(); }
+const char* piattaforma_sdl::errore_sdl() { return errore_avvio[0] != '\0' ? errore_avvio : SDL_GetError(); }
 void piattaforma_sdl::chiudi_sdl() { SDL_Quit(); }
 
 bool piattaforma_sdl::avvia_moto()
@@ -107,8 +127,29 @@ void imposta_stato_gl_fisso()
     glDisable(GL_FOG);
 }
 
+namespace {
+#if defined(__SANITIZE_ADDRESS__)
+int mantieni_libreria(dl_phdr_info* info, size_t, void*)
+{
+    if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0')
+        dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+#endif
+
+// In a sanitizer build, every library loaded so far (the GL driver's above all) stays mapped to the end,
+// so the leak checker at exit can name the library its own leaks come from.
+void mantieni_librerie_caricate()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    dl_iterate_phdr(mantieni_libreria, nullptr);
+#endif
+}
+}  // namespace
+
 void piattaforma_sdl::prepara_gl()
 {
+    mantieni_librerie_caricate();
     LOG_QUV(1, " Init OpenGL", 0);
     LOG_QUV(1, "  Versione OpenGL:", versione_gl_maggiore());
     LOG_QUV(1, "  Rilascio OpenGL:", versione_gl_minore());

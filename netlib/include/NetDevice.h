@@ -91,13 +91,17 @@ public:
 
     // HTTP/1.0 client, one connection at a time. A request whose text does not fit in 1024 bytes is
     // refused before anything is sent; every failure is logged once and leaves no connection open.
+    // Every wait is bounded: the connect 5 s, each send and receive 3 s, the whole reply header 6 s.
     int invia_get(const char* host, const char* percorso, int porta);
     int invia_post(const char* host, const char* percorso, const char* corpo, int porta);
     bool http_pronto();
     // Reads the reply header: 0 for a 2xx status (the body follows), 0x80000002 without a connection,
-    // -1 for another status or a header longer than 1024 bytes, the receive's error when it fails.
+    // -1 for another status, a header longer than 1024 bytes or one that did not arrive in time, the
+    // receive's error when it fails.
     int http_leggi_intestazione();
     int http_lunghezza() const;   // Content-Length of the last header, -1 when none
+    // One receive of at most n body bytes: 0 once Content-Length bytes have been handed out (or the
+    // server closed), -1 when nothing came within the time-out.
     int http_ricevi(void* dati, int n);
     void http_chiudi();
     bool http_aperta() const;

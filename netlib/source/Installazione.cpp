@@ -8,6 +8,7 @@
 #include <minizip/unzip.h>
 
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -358,14 +359,32 @@ char nome_lobby[32] = "0";
 char finestra[1025];   // 1024 bytes and a terminating zero
 constexpr int meta_finestra = 512;
 
+// What a lobby reply may cost: a page of chat entries or servers fits many times in this much, and a
+// server that keeps sending, or sends slowly, is cut off.
+constexpr int massimo_risposta = 64 * 1024;
+constexpr int attesa_risposta_ms = 10000;
+int letti_risposta = 0;
+std::chrono::steady_clock::time_point inizio_risposta;
+
+void inizia_risposta() {
+    letti_risposta = 0;
+    inizio_risposta = std::chrono::steady_clock::now();
+}
+
+bool risposta_esaurita() {
+    return letti_risposta >= massimo_risposta ||
+           std::chrono::steady_clock::now() - inizio_risposta > std::chrono::milliseconds(attesa_risposta_ms);
+}
+
 // Receives into dati until n bytes came or the reply ends: a reply that arrives in several pieces fills
 // the window as one that arrives at once. The number of bytes received.
 int riempi(char* dati, int n) {
     int ricevuti = 0;
-    while (ricevuti < n) {
+    while (ricevuti < n && !risposta_esaurita()) {
         const int r = dispositivo_rete.http_ricevi(dati + ricevuti, n - ricevuti);
         if (r <= 0) break;
         ricevuti += r;
+        letti_risposta += r;
     }
     return ricevuti;
 }
@@ -423,6 +442,7 @@ int lobby_aggiorna_giocatori(const char*, int) { return -1; }
 int lobby_pronta() { return 1; }
 
 int lobby_leggi_blocco() {
+    inizia_risposta();   // the first window of a reply
     std::memset(finestra, 0, sizeof finestra);
     return riempi(finestra, 2 * meta_finestra) > 0 ? 0 : -1;
 }
@@ -502,7 +522,8 @@ int lobby_leggi_server(int* totale, int* numero, voce_server_lobby* voci, int n)
 
 int lobby_chiudi_risposta() {
     char scarto[512];
-    while (dispositivo_rete.http_ricevi(scarto, sizeof scarto) > 0) {
+    inizia_risposta();
+    while (riempi(scarto, sizeof scarto) > 0) {
     }
     dispositivo_rete.http_chiudi();
     return 0;

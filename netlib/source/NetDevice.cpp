@@ -4,6 +4,7 @@
 #include "KQ_Log.h"
 
 #include <arpa/inet.h>
+#include <chrono>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -40,7 +41,14 @@ constexpr int dimensione_http = 1024;
 socket_kpn* connessione_http = nullptr;
 char buffer_http[dimensione_http + 1];
 int lunghezza_contenuto = -1;
+int resto_contenuto = -1;   // body bytes still to hand out when the header gave a length, else -1
 constexpr errore_kpn http_non_aperta = kpn_codice(0x80000002u);
+
+// Every wait of the HTTP client is bounded: a host that drops the connection request, a server that
+// never answers, sends a byte now and then or stops in the middle all end in a failure.
+constexpr int attesa_connessione_ms = 5000;    // connect
+constexpr int attesa_ricezione_ms = 3000;      // each receive, and each send of the request
+constexpr int attesa_intestazione_ms = 6000;   // the whole reply header
 
 struct parametri_rete {
     char nome_server[32] = "";
@@ -352,7 +360,7 @@ namespace {
 int apri_http(const char* host, int porta, const char* testo_errore, socket_kpn** risultato) {
     socket_kpn* s = nullptr;
     errore_kpn r = kpn_socket_tcp(-1, false, &s);
-    if (r == 0) r = kpn_connetti(s, host, porta);
+    if (r == 0) r = kpn_connetti_entro(s, host, porta, attesa_connessione_ms);
     if (r != 0) {
         registra(testo_errore, r);
         kpn_chiudi_socket(s);
@@ -362,11 +370,39 @@ int apri_http(const char* host, int porta, const char* testo_errore, socket_kpn*
     return 0;
 }
 
-bool invia_tutto(socket_kpn* s, const char* dati, int n) { return kpn_invia_tutto(s, dati, n) == n; }
+// Sends n bytes within attesa_ricezione_ms, whatever the server takes of them meanwhile.
+bool invia_tutto(socket_kpn* s, const char* dati, int n) {
+    const auto inizio = std::chrono::steady_clock::now();
+    int inviati = 0;
+    while (inviati < n) {
+        const int r = kpn_invia_senza_attesa(s, dati + inviati, n - inviati);
+        if (r < 0) return false;
+        inviati += r;
+        if (inviati == n) break;
+        const int resto = attesa_ricezione_ms - static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                                    std::chrono::steady_clock::now() - inizio)
+                                                                    .count());
+        socket_kpn* lista[] = {s};
+        if (resto <= 0 || kpn_attendi_scrittura(lista, 1, resto) <= 0) return false;
+    }
+    return true;
+}
 
 void chiudi_http() {
     kpn_chiudi_socket(connessione_http);
     connessione_http = nullptr;
+    resto_contenuto = -1;
+}
+
+// Waits until the connection can be read, at most attesa_ms: whether it can.
+bool attendi_http(int attesa_ms) {
+    socket_kpn* lista[] = {connessione_http};
+    return kpn_attendi_lettura(lista, 1, attesa_ms < 0 ? 0 : attesa_ms) > 0;
+}
+
+int ms_da(const std::chrono::steady_clock::time_point& t) {
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t).count());
 }
 
 // Connects and sends the request that snprintf wrote into buffer_http (n its result). A request that did
@@ -420,11 +456,19 @@ bool net_device::http_pronto() {
 
 int net_device::http_leggi_intestazione() {
     if (!connessione_http) return http_non_aperta;
+    resto_contenuto = -1;
+    const auto inizio = std::chrono::steady_clock::now();
     int n = 0;
     for (;;) {
         if (n >= dimensione_http) {
             // No blank line within the buffer: not a reply this client can read.
             registra("header HTTP troppo lungo", n);
+            http_chiudi();
+            return -1;
+        }
+        const int resto = attesa_intestazione_ms - ms_da(inizio);
+        if (!attendi_http(resto < attesa_ricezione_ms ? resto : attesa_ricezione_ms)) {
+            registra("ricezione header HTTP fallito", -1);   // nothing within the time-out
             http_chiudi();
             return -1;
         }
@@ -459,6 +503,9 @@ int net_device::http_leggi_intestazione() {
         if (fine != testo && errno == 0 && valore >= INT_MIN && valore <= INT_MAX)
             lunghezza_contenuto = static_cast<int>(valore);
     }
+    // The body ends after Content-Length bytes, whatever follows them or however long the server keeps
+    // the connection open.
+    resto_contenuto = lunghezza_contenuto >= 0 ? lunghezza_contenuto : -1;
     return 0;
 }
 
@@ -466,7 +513,12 @@ int net_device::http_lunghezza() const { return lunghezza_contenuto; }
 
 int net_device::http_ricevi(void* dati, int n) {
     if (!connessione_http) return http_non_aperta;
-    return kpn_ricevi_blocco(connessione_http, dati, n);
+    if (resto_contenuto == 0) return 0;
+    if (resto_contenuto > 0 && n > resto_contenuto) n = resto_contenuto;
+    if (!attendi_http(attesa_ricezione_ms)) return -1;   // nothing within the time-out
+    const int r = kpn_ricevi_blocco(connessione_http, dati, n);
+    if (r > 0 && resto_contenuto > 0) resto_contenuto -= r;
+    return r;
 }
 
 void net_device::http_chiudi() { chiudi_http(); }

@@ -59,7 +59,7 @@ private:
         leggi_richiesta(c);
         for (const auto& p : risposta_) {
             if (p.ritardo_ms) std::this_thread::sleep_for(std::chrono::milliseconds(p.ritardo_ms));
-            send(c, p.byte.data(), p.byte.size(), MSG_NOSIGNAL);
+            if (send(c, p.byte.data(), p.byte.size(), MSG_NOSIGNAL) < 0) break;   // the client has gone
         }
         if (stallo_ms_) {
             pollfd g{c, POLLIN, 0};

@@ -144,3 +144,103 @@ TEST_F(Http, ProntoQuandoArrivaLaRisposta) {
     EXPECT_TRUE(attendi_che([] { return dispositivo_rete.http_pronto(); }, 2000));
     EXPECT_EQ(dispositivo_rete.http_leggi_intestazione(), 0);
 }
+
+// Servers that stall, trickle or send too much: every call ends within its time-out (each receive 3 s,
+// the whole header 6 s) with the failure the reader reports, and a body ends at its Content-Length.
+TEST_F(Http, ServerLentiOMutiFinisconoEntroIlTimeout) {
+    struct caso {
+        const char* nome;
+        std::vector<pezzo_risposta> risposta;
+        int esito_intestazione;
+        std::string corpo;   // what the body reads give, when the header was read
+        int esito_fine;      // the body read after it
+        int minimo_ms, massimo_ms;
+    };
+    std::vector<pezzo_risposta> goccia;   // one byte every 2 s
+    for (char c : std::string("HTTP/1.0 200")) goccia.push_back({std::string(1, c), goccia.empty() ? 0 : 2000});
+    goccia.resize(5);
+    const std::vector<caso> casi = {
+        {"non risponde mai", {}, -1, "", 0, 2900, 3600},
+        {"si ferma a meta' dell'intestazione", {{"HTTP/1.0 200 OK\r\nContent-Le"}}, -1, "", 0, 2900, 3600},
+        {"un byte ogni 2 s", goccia, -1, "", 0, 5900, 6600},
+        {"corpo oltre Content-Length", {{"HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhelloEXTRA EXTRA"}}, 0, "hello", 0,
+         0, 500},
+        {"aperta dopo il corpo con la lunghezza", {{"HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhello"}}, 0, "hello", 0,
+         0, 500},
+        {"aperta dopo il corpo senza lunghezza", {{"HTTP/1.0 200 OK\r\n\r\nhello"}}, 0, "hello", -1, 2900, 3600},
+    };
+    for (const auto& k : casi) {
+        SCOPED_TRACE(k.nome);
+        server_http_finto s(k.risposta, 15000);   // then holds the connection open until the client goes
+        ASSERT_EQ(dispositivo_rete.invia_get("127.0.0.1", "/", s.porta()), 0);
+        const auto inizio = orologio::now();
+        EXPECT_EQ(dispositivo_rete.http_leggi_intestazione(), k.esito_intestazione);
+        if (k.esito_intestazione == 0) {
+            std::string corpo;
+            char b[64];
+            int r;
+            while ((r = dispositivo_rete.http_ricevi(b, sizeof b)) > 0) corpo.append(b, static_cast<size_t>(r));
+            EXPECT_EQ(corpo, k.corpo);
+            EXPECT_EQ(r, k.esito_fine);
+            if (k.esito_fine == 0) {
+                EXPECT_EQ(dispositivo_rete.http_ricevi(b, sizeof b), 0);   // and stays at the end
+            }
+        } else {
+            EXPECT_FALSE(dispositivo_rete.http_aperta());
+            EXPECT_NE(cartella_.log().find("ricezione header HTTP fallito -1 "), std::string::npos);
+        }
+        EXPECT_GE(ms_da(inizio), k.minimo_ms);
+        EXPECT_LE(ms_da(inizio), k.massimo_ms);
+        dispositivo_rete.http_chiudi();
+    }
+}
+
+// A host that never completes the connection: a listening socket whose backlog is full and that never
+// accepts drops further connection requests, as a host that drops SYNs does.
+TEST_F(Http, ConnessioneSenzaRispostaFinisceEntroCinqueSecondi) {
+    int ascolto = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = peer_grezzo::indirizzo(0);
+    ASSERT_EQ(bind(ascolto, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    socklen_t l = sizeof a;
+    getsockname(ascolto, reinterpret_cast<sockaddr*>(&a), &l);
+    ASSERT_EQ(listen(ascolto, 0), 0);
+    // Fill the backlog: connects that complete at once, until one stays pending.
+    std::vector<int> riempitivi;
+    bool piena = false;
+    for (int k = 0; k < 16 && !piena; ++k) {
+        int c = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        riempitivi.push_back(c);
+        connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        pollfd f{c, POLLOUT, 0};
+        piena = poll(&f, 1, 200) == 0;
+    }
+    ASSERT_TRUE(piena) << "the backlog never filled";
+    const auto inizio = orologio::now();
+    EXPECT_EQ(dispositivo_rete.invia_get("127.0.0.1", "/", ntohs(a.sin_port)), kpn_errore_connessione);
+    EXPECT_GE(ms_da(inizio), 4900);
+    EXPECT_LE(ms_da(inizio), 5600);
+    EXPECT_FALSE(dispositivo_rete.http_aperta());
+    EXPECT_NE(cartella_.log().find("socket per GetHTTP fallito -2147479550"), std::string::npos);
+    for (int c : riempitivi) close(c);
+    close(ascolto);
+}
+
+// A server that reads nothing of a long POST body: the send ends within its time-out (3 s).
+TEST_F(Http, PostVersoUnServerCheNonLegge) {
+    int ascolto = socket(AF_INET, SOCK_STREAM, 0);
+    const int piccolo = 4096;
+    setsockopt(ascolto, SOL_SOCKET, SO_RCVBUF, &piccolo, sizeof piccolo);
+    sockaddr_in a = peer_grezzo::indirizzo(0);
+    ASSERT_EQ(bind(ascolto, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    socklen_t l = sizeof a;
+    getsockname(ascolto, reinterpret_cast<sockaddr*>(&a), &l);
+    ASSERT_EQ(listen(ascolto, 4), 0);   // connections complete in the backlog; nobody reads them
+    const std::string corpo(4 << 20, 'b');
+    const auto inizio = orologio::now();
+    EXPECT_EQ(dispositivo_rete.invia_post("127.0.0.1", "/", corpo.c_str(), ntohs(a.sin_port)), -1);
+    EXPECT_GE(ms_da(inizio), 2900);
+    EXPECT_LE(ms_da(inizio), 3600);
+    EXPECT_FALSE(dispositivo_rete.http_aperta());
+    EXPECT_NE(cartella_.log().find("invio messaggio PostHTTP fallito"), std::string::npos);
+    close(ascolto);
+}

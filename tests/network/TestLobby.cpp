@@ -184,3 +184,38 @@ TEST_F(Lobby, ChiudiRispostaLeggeTuttoEChiude) {
     EXPECT_EQ(lobby_chiudi_risposta(), 0);
     EXPECT_FALSE(dispositivo_rete.http_aperta());
 }
+
+// A server that never stops sending (1 KB per millisecond, no length): a reader takes at most 64 KB of
+// the reply and ends; so does dropping the rest of a reply.
+TEST_F(Lobby, RispostaSenzaFineVieneTagliata) {
+    std::vector<pezzo_risposta> senza_fine = {{"HTTP/1.0 200 OK\r\n\r\n[ID_SESSIONE] s123456789abcdef "}};
+    for (int k = 0; k < 20000; ++k) senza_fine.push_back({std::string(1024, 'z'), 1});
+    for (int chiudi : {0, 1}) {
+        SCOPED_TRACE(chiudi);
+        server_http_finto s(senza_fine);
+        ASSERT_EQ(dispositivo_rete.invia_get("127.0.0.1", "/", s.porta()), 0);
+        const auto inizio = orologio::now();
+        if (chiudi) {
+            ASSERT_EQ(dispositivo_rete.http_leggi_intestazione(), 0);
+            EXPECT_EQ(lobby_chiudi_risposta(), 0);
+        } else {
+            EXPECT_EQ(lobby_leggi_sessione(), 0);
+            EXPECT_STREQ(lobby_sessione(), "s123456789abcdef");
+        }
+        EXPECT_LT(ms_da(inizio), 2000);   // 64 KB at 1 KB/ms, far below the 20 s the server would send
+        EXPECT_FALSE(dispositivo_rete.http_aperta());
+    }
+}
+
+// A reply that declares its length: the reader stops there even though the connection stays open.
+TEST_F(Lobby, RispostaFinisceAllaSuaLunghezza) {
+    const std::string corpo = "[ID_SESSIONE] lunghezza01 ";
+    server_http_finto s({{"HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(corpo.size()) + "\r\n\r\n" + corpo +
+                          "[ID_SESSIONE] oltre "}},
+                        15000);
+    ASSERT_EQ(dispositivo_rete.invia_get("127.0.0.1", "/", s.porta()), 0);
+    const auto inizio = orologio::now();
+    EXPECT_EQ(lobby_leggi_sessione(), 0);
+    EXPECT_STREQ(lobby_sessione(), "lunghezza01");
+    EXPECT_LT(ms_da(inizio), 500);
+}

@@ -46,8 +46,15 @@ int ricevi_download();
 int chiudi_download();
 
 // Unpacks download/<nome_archivio> into the content folder of the kind ("./" for the base archives,
-// "circuiti/", "veicoli/"). Entries whose names leave that folder are skipped. 0, or
-// errore_estrazione at the first failure (the entries written before it stay).
+// "circuiti/", "veicoli/"), making nested folders as needed. Skipped, each with a log line: names that
+// leave that folder or hold control characters, entries that would go through a link, and for a base
+// archive anything outside its content folders (circuiti, veicoli, materiali, oggetti, scena, gui, font,
+// suoni, musica, postprocessing) but its config/versione.config. Each entry is written to a temporary
+// file beside its target (mode 0644) and renamed over it only when it has checked out, so a failed
+// entry leaves the installed file as it was. An archive that declares more than its kind may hold
+// (circuit and series 256 MiB, base 512 MiB) is refused before anything is written, an entry that
+// inflates past its declared size when it does. 0, or errore_estrazione at the first failure (the
+// entries written before it stay).
 int estrai_archivio(const char* nome_archivio, int tipo);
 
 // Web lobby. The requests report failure without connecting; the readers scan a reply read through the

@@ -58,5 +58,14 @@ int kpn_id_proprio(connessione_kpn* c);
 // On the server: sets or clears bit (mittente mod 128) of the receive mask of the player with that id.
 void kpn_imposta_maschera(connessione_kpn* c, uint16_t id_giocatore, uint16_t mittente, bool attivo);
 
+// Why the server dropped a connection of its own accord (kpn_espulsione).
+constexpr int kpn_motivo_coda_piena = 1;     // its send queue overflowed: it does not read
+constexpr int kpn_motivo_coda_ferma = 2;     // it took nothing of its queue for a few seconds
+constexpr int kpn_motivo_senza_saluto = 3;   // no valid hello within a few seconds of connecting
+constexpr int kpn_motivo_server_pieno = 4;   // a valid hello when the joined players were at the limit
+// On the server: the oldest connection it dropped of its own accord and not reported yet, its player id
+// and kpn_motivo_*; false when there is none. For the host's log, read on the main thread.
+bool kpn_espulsione(connessione_kpn* c, int* id, int* motivo);
+
 // The server thread's state word: 0 no thread, 1 running, 3 stop requested, 4 stopped.
 int kpn_stato_server(connessione_kpn* c);

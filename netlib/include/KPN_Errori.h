@@ -20,5 +20,6 @@ constexpr errore_kpn kpn_errore_chiusa = kpn_codice(0x80000101u);         // the
 constexpr errore_kpn kpn_errore_risoluzione = kpn_codice(0x80001001u);    // resolving the host name failed
 constexpr errore_kpn kpn_errore_connessione = kpn_codice(0x80001002u);    // connecting the TCP socket failed
 constexpr errore_kpn kpn_errore_accetta = kpn_codice(0x80001003u);        // accept failed, or the hello was refused
-constexpr errore_kpn kpn_errore_invio_parziale = kpn_codice(0x80001004u); // a packet went out only in part
+constexpr errore_kpn kpn_errore_invio_parziale = kpn_codice(0x80001004u); // a packet went out only in part, or
+                                                                          // found no room in the send queue
 constexpr errore_kpn kpn_errore_pieno = kpn_codice(0x80001005u);          // the server is full

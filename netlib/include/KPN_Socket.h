@@ -1,8 +1,9 @@
 // Socket layer of the KPN library: a thin layer over IPv4 BSD sockets.
 //
 // Every socket stays blocking. Callers wait for readiness with kpn_attendi_lettura and then make exactly
-// one receive per readable socket, so no call blocks longer than its time-out except a send on a full
-// send buffer and a connect. A socket object is used by one thread only. Nothing here logs.
+// one receive per readable socket, so no call blocks longer than its time-out except kpn_invia_tutto on a
+// full send buffer and kpn_connetti. The server and the client send with kpn_invia_senza_attesa, which
+// never waits. A socket object is used by one thread only. Nothing here logs.
 #pragma once
 #include "KPN_Errori.h"
 
@@ -32,16 +33,22 @@ errore_kpn kpn_socket_tcp(int porta, bool in_ascolto, socket_kpn** risultato);
 errore_kpn kpn_socket_udp(int porta, socket_kpn** risultato);
 errore_kpn kpn_accetta(socket_kpn* ascolto, socket_kpn** risultato);
 errore_kpn kpn_connetti(socket_kpn* s, const char* host, int porta);
+// As kpn_connetti, giving up with kpn_errore_connessione after timeout_ms (a host that drops the SYNs).
+errore_kpn kpn_connetti_entro(socket_kpn* s, const char* host, int porta, int timeout_ms);
 // Resets the connection (linger 0), closes and frees the socket; nothing for none.
 void kpn_chiudi_socket(socket_kpn* s);
 
 // Sends until n bytes are out; 0 for n <= 0. A connection the peer closed or reset gives
 // kpn_errore_chiusa; any other failure the call's own negative result.
 int kpn_invia_tutto(socket_kpn* s, const void* dati, int n);
+// Sends what the connection takes right now, without waiting: the bytes taken (0 when its send buffer is
+// full), kpn_errore_chiusa when the peer closed or reset it, another negative result on error.
+int kpn_invia_senza_attesa(socket_kpn* s, const void* dati, int n);
 // One receive of at most n bytes: bytes read, 0 when the peer closed (a reset counts as closed), negative
 // on error.
 int kpn_ricevi_blocco(socket_kpn* s, void* dati, int n);
 // Sends n bytes as one datagram to the peer address of the connected TCP socket (same address and port).
+// Never waits: a datagram the socket has no room for is dropped with a negative result.
 int kpn_invia_datagramma(socket_kpn* udp, const void* dati, int n, socket_kpn* tcp);
 // One datagram of at most n bytes; its source becomes the socket's peer address.
 int kpn_ricevi_datagramma(socket_kpn* udp, void* dati, int n);

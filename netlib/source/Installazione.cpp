@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,11 +42,10 @@ void copia(char* destinazione, const char* testo) {
 
 // The words of a version file: 1 "CNFG", 3 "VERSIONE_INSTALLATA", 7 the version, 9 the second text.
 bool leggi_file_versione(const char* percorso, char* versione, char* secondo_testo) {
-    file* f = apri_file_limitato_o_lancia(percorso, massimo_file_config);
+    file f(percorso, file_lettura_binaria);
     char parole[9][lunghezza_versione] = {};
     int lette = 0;
-    while (lette < 9 && prossima_parola(f->flusso, parole[lette], lunghezza_versione)) ++lette;
-    rilascia(f);
+    while (lette < 9 && prossima_parola(f.flusso, parole[lette], lunghezza_versione)) ++lette;
     if (lette < 1 || std::strncmp(parole[0], "CNFG", 4) != 0) {
         registra(2, "tipo file errato");
         return false;
@@ -220,60 +220,173 @@ int chiudi_download() {
 namespace {
 
 constexpr int lunghezza_nome_voce = 256;
+constexpr int lunghezza_percorso = 2 * lunghezza_nome_voce + 32;
 
-// Whether a name (separators already '/') has a parent-folder component.
-bool risale(const char* nome) {
-    const char* p = nome;
-    while (*p) {
-        const char* fine = std::strchr(p, '/');
-        const size_t n = fine ? static_cast<size_t>(fine - p) : std::strlen(p);
-        if (n == 2 && p[0] == '.' && p[1] == '.') return true;
-        if (!fine) break;
-        p = fine + 1;
-    }
+// The most an archive of each kind may unpack, summed over the sizes its entries declare; an entry that
+// inflates past its own declared size is refused while it is written.
+constexpr uint64_t massimo_circuito = 256ull << 20;
+constexpr uint64_t massimo_serie = 256ull << 20;
+constexpr uint64_t massimo_base = 512ull << 20;
+
+// The folders below the program's folder that a base archive may write into; besides them only its
+// own version file. The program itself, its options, logs and downloads are never written.
+constexpr const char* cartelle_base[] = {"circuiti", "veicoli", "materiali", "oggetti", "scena",  "gui",
+                                         "font",     "suoni",   "musica",    "postprocessing"};
+constexpr const char* versione_base = "config/versione.config";
+
+bool ha_controllo(const char* nome) {
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(nome); *p; ++p)
+        if (*p < 0x20 || *p == 0x7F) return true;
     return false;
 }
 
-bool crea_cartella(const char* percorso) { return mkdir(percorso, 0775) == 0 || errno == EEXIST; }
+// The components of a name (separators already '/'), empty ones and "." dropped, joined with '/' into
+// uscita; false when one of them is "..".
+bool normalizza(const char* nome, char* uscita, size_t dimensione) {
+    size_t n = 0;
+    const char* p = nome;
+    uscita[0] = 0;
+    while (*p) {
+        const char* fine = std::strchr(p, '/');
+        const size_t l = fine ? static_cast<size_t>(fine - p) : std::strlen(p);
+        if (l == 2 && p[0] == '.' && p[1] == '.') return false;
+        if (l > 0 && !(l == 1 && p[0] == '.')) {
+            if (n + l + 2 > dimensione) return false;
+            if (n) uscita[n++] = '/';
+            std::memcpy(uscita + n, p, l);
+            n += l;
+            uscita[n] = 0;
+        }
+        if (!fine) break;
+        p = fine + 1;
+    }
+    return true;
+}
 
-// Unpacks the current entry to cartella + nome; false with its log line on failure.
-bool estrai_voce(unzFile archivio, const char* cartella, const char* nome, const char* parte_cartella) {
-    char percorso[2 * lunghezza_nome_voce + 16];
+// Whether a base archive may write the (normalised) path: inside one of its content folders, or its
+// version file.
+bool permesso_base(const char* percorso, bool cartella) {
+    if (!cartella && std::strcmp(percorso, versione_base) == 0) return true;
+    const char* fine = std::strchr(percorso, '/');
+    const size_t l = fine ? static_cast<size_t>(fine - percorso) : std::strlen(percorso);
+    for (const char* c : cartelle_base)
+        if (std::strlen(c) == l && std::strncmp(percorso, c, l) == 0) return fine || cartella;
+    return false;
+}
+
+// Makes every level of cartella + relativo that is missing. Levels that exist must be real folders, not
+// links, a link there would lead the entry's output out of the content folder; only the first `liberi`
+// levels (a base archive's content folder, which the user may have moved elsewhere) may be links to
+// folders.
+enum class esito_cartelle { fatte, collegamento, fallite };
+esito_cartelle crea_cartelle(const char* cartella, const char* relativo, int liberi) {
+    char percorso[lunghezza_percorso];
+    const int base = std::snprintf(percorso, sizeof percorso, "%s", cartella);
+    if (base < 0 || base >= static_cast<int>(sizeof percorso)) return esito_cartelle::fallite;
+    for (const char* p = relativo; *p;) {
+        const char* fine = std::strchr(p, '/');
+        const size_t l = fine ? static_cast<size_t>(fine - relativo) : std::strlen(relativo);
+        std::snprintf(percorso + base, sizeof percorso - static_cast<size_t>(base), "%.*s", static_cast<int>(l), relativo);
+        struct stat s {};
+        if ((liberi-- > 0 ? stat(percorso, &s) : lstat(percorso, &s)) == 0) {
+            if (S_ISLNK(s.st_mode)) return esito_cartelle::collegamento;
+            if (!S_ISDIR(s.st_mode)) return esito_cartelle::fallite;
+        } else if (mkdir(percorso, 0775) != 0) {
+            return esito_cartelle::fallite;
+        }
+        if (!fine) break;
+        p = fine + 1;
+    }
+    return esito_cartelle::fatte;
+}
+
+// Whether a path exists as a link (the entry would write through it).
+bool e_collegamento(const char* percorso) {
+    struct stat s {};
+    return lstat(percorso, &s) == 0 && S_ISLNK(s.st_mode);
+}
+
+// Unpacks the current entry to cartella + nome through a temporary file beside it, renamed over the
+// target only once the whole entry has been read, its CRC checked and its size found as declared: on any
+// failure the installed file stays as it was. Never executable. False with its log line on failure.
+bool estrai_voce(unzFile archivio, const char* cartella, const char* nome, uint64_t dichiarata) {
+    char percorso[lunghezza_percorso];
     std::snprintf(percorso, sizeof percorso, "%s%s", cartella, nome);
     // The entry first: an entry that cannot be opened leaves an installed file as it was.
     if (unzOpenCurrentFile(archivio) != UNZ_OK) {
         registra(2, "impossibile aprire entry archivio");
         return false;
     }
-    std::FILE* f = std::fopen(percorso, "wb");
-    if (!f && parte_cartella[0]) {
-        char dir[2 * lunghezza_nome_voce + 16];
-        std::snprintf(dir, sizeof dir, "%s%s", cartella, parte_cartella);
-        crea_cartella(dir);   // one level only
-        f = std::fopen(percorso, "wb");
-    }
+    char temporaneo[lunghezza_percorso + 16];
+    const char* barra = std::strrchr(percorso, '/');
+    const int cartella_l = barra ? static_cast<int>(barra - percorso + 1) : 0;
+    std::snprintf(temporaneo, sizeof temporaneo, "%.*s.estrai_XXXXXX", cartella_l, percorso);
+    const int fd = mkstemp(temporaneo);   // a new file of its own: no link is followed
+    std::FILE* f = fd >= 0 ? fdopen(fd, "wb") : nullptr;
     if (!f) {
+        if (fd >= 0) {
+            close(fd);
+            unlink(temporaneo);
+        }
         unzCloseCurrentFile(archivio);
         registra(1, percorso);
         registra(2, "impossibile creare file!");
         return false;
     }
+    fchmod(fd, 0644);
+
     char blocco[1024];
     int r;
+    uint64_t scritti = 0;
     bool scritto = true;
-    while ((r = unzReadCurrentFile(archivio, blocco, sizeof blocco)) > 0)
-        if (std::fwrite(blocco, 1, static_cast<size_t>(r), f) != static_cast<size_t>(r)) scritto = false;
-    if (std::fclose(f) != 0) scritto = false;
-    // Closing the entry is where a bad CRC shows.
-    const int chiusura = unzCloseCurrentFile(archivio);
-    if (r < 0 || chiusura != UNZ_OK) {
-        registra(2, "errore entry archivio!");
-        return false;
+    bool troppo = false;
+    while ((r = unzReadCurrentFile(archivio, blocco, sizeof blocco)) > 0) {
+        scritti += static_cast<uint64_t>(r);
+        if (scritti > dichiarata) {
+            troppo = true;
+            break;
+        }
+        if (std::fwrite(blocco, 1, static_cast<size_t>(r), f) != static_cast<size_t>(r)) {
+            scritto = false;   // stop at the first failed write: a full disk stays as full as it was
+            break;
+        }
     }
+    if (std::fclose(f) != 0) scritto = false;
+    // Closing the entry is where a bad CRC shows (only once the whole entry has been read).
+    const int chiusura = unzCloseCurrentFile(archivio);
+    const bool intera = r == 0 && chiusura == UNZ_OK && scritti == dichiarata;
+    if (!scritto || troppo || !intera) unlink(temporaneo);
     if (!scritto) {
         registra(1, percorso);
         registra(2, "errore scrittura file!");
         return false;
+    }
+    if (troppo) {
+        registra(2, "entry archivio piu' grande di quanto dichiara!", static_cast<int>(dichiarata > INT32_MAX ? INT32_MAX : dichiarata));
+        return false;
+    }
+    if (!intera) {
+        registra(2, "errore entry archivio!");
+        return false;
+    }
+    // rename replaces a link at the target itself, never what it points to.
+    if (std::rename(temporaneo, percorso) != 0) {
+        unlink(temporaneo);
+        registra(1, percorso);
+        registra(2, "impossibile creare file!");
+        return false;
+    }
+    return true;
+}
+
+// The sum of the sizes the entries declare, checked against the kind's bound before anything is written.
+bool dimensione_ammessa(unzFile archivio, uint64_t massimo) {
+    uint64_t totale = 0;
+    for (int r = unzGoToFirstFile(archivio); r == UNZ_OK; r = unzGoToNextFile(archivio)) {
+        unz_file_info info;
+        if (unzGetCurrentFileInfo(archivio, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return true;
+        totale += info.uncompressed_size;
+        if (totale > massimo) return false;
     }
     return true;
 }
@@ -282,21 +395,26 @@ bool estrai_voce(unzFile archivio, const char* cartella, const char* nome, const
 
 int estrai_archivio(const char* nome_archivio, int tipo) {
     const char* cartella;
+    uint64_t massimo;
     switch (tipo) {
     case contenuto_base:
     case contenuto_base_alpha:
         cartella = "./";
+        massimo = massimo_base;
         break;
     case contenuto_circuito:
         cartella = "circuiti/";
+        massimo = massimo_circuito;
         break;
     case contenuto_serie:
         cartella = "veicoli/";
+        massimo = massimo_serie;
         break;
     default:
         registra(2, "tipo archivio sconosciuto!", tipo);
         return errore_estrazione;
     }
+    const bool base = tipo == contenuto_base || tipo == contenuto_base_alpha;
     char percorso[512];
     std::snprintf(percorso, sizeof percorso, "download/%s", nome_archivio ? nome_archivio : "");
     unzFile archivio = unzOpen(percorso);
@@ -309,6 +427,8 @@ int estrai_archivio(const char* nome_archivio, int tipo) {
         unzClose(archivio);
         return errore_estrazione;
     };
+    if (!dimensione_ammessa(archivio, massimo))
+        return fallisci("archivio troppo grande per il suo tipo!");
     if (unzGoToFirstFile(archivio) != UNZ_OK) return fallisci("impossibile trovare primo file!");
     for (;;) {
         char nome[lunghezza_nome_voce + 1] = {};
@@ -319,27 +439,51 @@ int estrai_archivio(const char* nome_archivio, int tipo) {
 
         // A base archive keeps its files in one folder: drop that first component.
         char* voce = nome;
-        if (tipo == contenuto_base || tipo == contenuto_base_alpha) {
+        if (base) {
             char* separatore = std::strpbrk(nome, "/\\");
             if (separatore) voce = separatore + 1;
         }
         for (char* p = voce; *p; ++p)
             if (*p == '\\') *p = '/';
-        char* ultimo = std::strrchr(voce, '/');
-        char parte_cartella[lunghezza_nome_voce + 1] = {};
-        if (ultimo) std::memcpy(parte_cartella, voce, static_cast<size_t>(ultimo - voce));
-        const char* parte_file = ultimo ? ultimo + 1 : voce;
+        const size_t lunghezza = std::strlen(voce);
+        const bool e_cartella = lunghezza == 0 || voce[lunghezza - 1] == '/';
+        char normale[lunghezza_nome_voce + 2];
 
-        if (risale(voce)) {
+        if (ha_controllo(nome)) {
+            // The name is not logged: it would forge log lines.
+            registra(1, "voce archivio con caratteri di controllo, ignorata");
+        } else if (!normalizza(voce, normale, sizeof normale)) {
             registra(1, "voce archivio fuori dalla cartella, ignorata");
-        } else if (!parte_file[0]) {
-            if (parte_cartella[0]) {
-                char dir[2 * lunghezza_nome_voce + 16];
-                std::snprintf(dir, sizeof dir, "%s%s", cartella, parte_cartella);
-                crea_cartella(dir);
+        } else if (!normale[0]) {
+            // The content folder itself: nothing to make.
+        } else if (base && !permesso_base(normale, e_cartella)) {
+            registra(1, "voce archivio fuori dalle cartelle dei contenuti, ignorata");
+        } else if (e_cartella) {
+            const esito_cartelle e = crea_cartelle(cartella, normale, base ? 1 : 0);
+            if (e == esito_cartelle::collegamento) registra(1, "cartella archivio attraverso un collegamento, ignorata");
+            if (e == esito_cartelle::fallite) {
+                registra(1, normale);
+                return fallisci("impossibile creare cartella!");
             }
-        } else if (!estrai_voce(archivio, cartella, voce, parte_cartella)) {
-            return fallisci(nullptr);
+        } else {
+            char parte_cartella[lunghezza_nome_voce + 2] = {};
+            if (const char* ultimo = std::strrchr(normale, '/'))
+                std::memcpy(parte_cartella, normale, static_cast<size_t>(ultimo - normale));
+            char bersaglio[lunghezza_percorso];
+            std::snprintf(bersaglio, sizeof bersaglio, "%s%s", cartella, normale);
+            const esito_cartelle e =
+                parte_cartella[0] ? crea_cartelle(cartella, parte_cartella, base ? 1 : 0) : esito_cartelle::fatte;
+            if (e == esito_cartelle::fallite) {
+                registra(1, bersaglio);
+                return fallisci("impossibile creare file!");
+            }
+            if (e == esito_cartelle::collegamento) {
+                registra(1, "voce archivio attraverso un collegamento, ignorata");
+            } else if (e_collegamento(bersaglio)) {
+                registra(1, "voce archivio su un collegamento, ignorata");
+            } else if (!estrai_voce(archivio, cartella, normale, info.uncompressed_size)) {
+                return fallisci(nullptr);
+            }
         }
 
         const int prossimo = unzGoToNextFile(archivio);

@@ -114,4 +114,8 @@ void kpn_imposta_maschera(connessione_kpn* c, uint16_t id_giocatore, uint16_t mi
     if (c && c->server) c->server->imposta_maschera(id_giocatore, mittente, attivo);
 }
 
+bool kpn_espulsione(connessione_kpn* c, int* id, int* motivo) {
+    return c && c->server && id && motivo && c->server->espulsione(id, motivo);
+}
+
 int kpn_stato_server(connessione_kpn* c) { return c ? c->stato_thread.load() : 0; }

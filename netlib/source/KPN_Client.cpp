@@ -30,7 +30,7 @@ errore_kpn client_kpn::connetti(const char* indirizzo, int porta, const char* pa
         return r;
     }
     invio_ = kpn_alloca_pacchetto(dimensione_);
-    if (!invio_ || !flusso_tcp_.alloca_buffer(dimensione_, kpn_pacchetti_per_lettura) || !flusso_udp_.alloca_buffer(dimensione_) ||
+    if (!invio_ || !coda_.alloca(kpn_capacita_coda > dimensione_ ? kpn_capacita_coda : dimensione_) || !flusso_tcp_.alloca_buffer(dimensione_, kpn_pacchetti_per_lettura) || !flusso_udp_.alloca_buffer(dimensione_) ||
         dimensione_ < kpn_lunghezza_saluto) {
         chiudi();
         return kpn_errore_allocazione;
@@ -90,8 +90,22 @@ void client_kpn::gestisci_controllo(const pacchetto_kpn* p) {
     }
 }
 
+int client_kpn::svuota() {
+    if (perso_) return kpn_errore_chiusa;
+    if (coda_.vuota()) return 0;
+    const int64_t adesso = kpn_adesso_ms();
+    coda_.svuota(tcp_, adesso);   // a failed send shows in the next receive
+    if (coda_.ferma(adesso)) {
+        perso_ = true;
+        return kpn_errore_chiusa;
+    }
+    return 0;
+}
+
 int client_kpn::ricevi(int timeout_ms, pacchetto_kpn* uscita, bool fino_al_benvenuto) {
     if (!tcp_ || !udp_ || !uscita) return -1;
+    // A server that has taken nothing of what waits for it for long is lost.
+    if (svuota() < 0) return kpn_errore_chiusa;
     socket_kpn* attesa[2] = {tcp_, udp_};
     const bool gia_pronto = flusso_tcp_.completo() || flusso_udp_.completo();
     kpn_attendi_lettura(attesa, 2, gia_pronto ? 0 : timeout_ms);
@@ -129,11 +143,15 @@ int client_kpn::ricevi(int timeout_ms, pacchetto_kpn* uscita, bool fino_al_benve
 
 int client_kpn::invia(const pacchetto_kpn* p, int lunghezza, bool affidabile, bool filtrato) {
     if (!tcp_ || !invio_ || !p || lunghezza < kpn_lunghezza_intestazione || lunghezza > dimensione_) return -1;
+    if (svuota() < 0) return kpn_errore_chiusa;
     std::memcpy(invio_, p, static_cast<size_t>(lunghezza));
     uint32_t tipo = p->tipo & kpn_maschera_tipo;
     if (affidabile) tipo |= kpn_bit_affidabile;
     if (filtrato) tipo |= kpn_bit_filtrato;
     invio_->tipo = tipo;
     invio_->mittente = id_proprio;
-    return kpn_invia_pacchetto(tcp_, affidabile ? nullptr : udp_, invio_, lunghezza);
+    // Reliable packets never wait for the server: what it does not take at once is queued, and a packet
+    // that finds no room fails with kpn_errore_invio_parziale.
+    if (affidabile) return coda_.invia(tcp_, invio_, lunghezza, kpn_adesso_ms());
+    return kpn_invia_pacchetto(tcp_, udp_, invio_, lunghezza);
 }

@@ -13,6 +13,45 @@ constexpr int kpn_slot_udp = 1;       // the UDP socket
 constexpr int kpn_slot_primo = 2;     // slot 2 + i: the TCP connection of player-table entry i
 constexpr int kpn_numero_slot = kpn_slot_primo + kpn_massimo_giocatori;
 
+// Sends never wait for a peer: what a connection does not take at once waits in its send queue of
+// kpn_capacita_coda bytes. A peer whose queue overflows, or that takes nothing of it for
+// kpn_attesa_coda_ms, is stuck: the server drops it, a client counts its server as lost.
+constexpr int kpn_capacita_coda = 64 * 1024;
+constexpr int kpn_attesa_coda_ms = 3000;
+// A connection that has not sent a valid hello this long after it was accepted is closed.
+constexpr int kpn_attesa_saluto_ms = 3000;
+
+// Milliseconds of a steady clock.
+int64_t kpn_adesso_ms();
+
+// The bytes of whole packets that a TCP connection has not taken yet, in order, in a buffer allocated once.
+class coda_uscita_kpn {
+public:
+    coda_uscita_kpn() = default;
+    ~coda_uscita_kpn();
+    coda_uscita_kpn(const coda_uscita_kpn&) = delete;
+    coda_uscita_kpn& operator=(const coda_uscita_kpn&) = delete;
+
+    bool alloca(int capacita);
+    bool vuota() const { return riempimento_ == 0; }
+    int riempimento() const { return riempimento_; }
+    // Sends one packet whose header is in host order (and is so again afterwards): straight to the socket
+    // when nothing waits, what it does not take into the queue; a packet goes whole or not at all. 1 sent
+    // or queued, kpn_errore_invio_parziale when it does not fit, a negative socket error.
+    int invia(socket_kpn* s, pacchetto_kpn* p, int lunghezza, int64_t adesso_ms);
+    // Hands the socket what it takes now: 0, or a negative socket error.
+    int svuota(socket_kpn* s, int64_t adesso_ms);
+    // Bytes wait and the socket has taken none of them for kpn_attesa_coda_ms.
+    bool ferma(int64_t adesso_ms) const { return riempimento_ > 0 && adesso_ms - progresso_ms_ >= kpn_attesa_coda_ms; }
+
+private:
+    unsigned char* dati_ = nullptr;
+    int capacita_ = 0;
+    int inizio_ = 0;
+    int riempimento_ = 0;
+    int64_t progresso_ms_ = 0;   // the last time the socket took bytes, or the queue was empty
+};
+
 // A name field of a received packet into a name of the table. The field is NUL-terminated within 31
 // characters only by convention: never read past it.
 inline void kpn_copia_nome(char* destinazione, const unsigned char* sorgente) {
@@ -35,6 +74,8 @@ public:
     // One poll: waits at most timeout_ms for any socket, then serves what is readable.
     void servi(int timeout_ms);
     void imposta_maschera(uint16_t id_giocatore, uint16_t mittente, bool attivo);
+    // The oldest connection the server dropped of its own accord: its id and kpn_motivo_*; false for none.
+    bool espulsione(int* id, int* motivo);
 
 private:
     errore_kpn accetta_connessione();
@@ -45,12 +86,32 @@ private:
     void inoltra_udp(pacchetto_kpn* p);
     // Sends the control packet built in invio_ to entry i.
     void invia_controllo(int i, uint32_t tipo, uint16_t destinazione, int lunghezza);
+    // Sends over TCP to entry i through its queue; a connection whose queue overflows is marked.
+    void invia_a(int i, pacchetto_kpn* p, int lunghezza);
+    void segna(int i, int motivo);
+    // Drops every marked connection (a leave notice may mark more).
+    void rimuovi_segnati();
+    void sposta_slot(int da, int a);
+    int giocatori_uniti() const;
     bool id_usato(int id) const;
 
     char nome_[kpn_lunghezza_nome] = {};
     char password_[kpn_lunghezza_nome] = {};
     socket_kpn* socket_[kpn_numero_slot] = {};
     buffer_flusso_kpn* flussi_[kpn_numero_slot] = {};   // slot 0's stays empty
+    // Per connection slot: its send queue, when it was accepted, why it is to be dropped (0 it is not).
+    coda_uscita_kpn* code_[kpn_numero_slot] = {};
+    int64_t accettato_ms_[kpn_numero_slot] = {};
+    int motivo_[kpn_numero_slot] = {};
+    int64_t adesso_ms_ = 0;   // the clock at the start of the current poll
+    // Drops that the main thread has not read yet, oldest first (guarded by mutex_).
+    struct espulso {
+        int id;
+        int motivo;
+    };
+    static constexpr int massimo_espulsi = 32;
+    espulso espulsi_[massimo_espulsi] = {};
+    int numero_espulsi_ = 0;
     tabella_giocatori_kpn tabella_{};
     int massimo_ = 0;
     int dimensione_ = 0;
@@ -80,8 +141,12 @@ public:
 
 private:
     void gestisci_controllo(const pacchetto_kpn* p);
+    // Hands the server what waits in the queue; kpn_errore_chiusa once the server counts as lost.
+    int svuota();
 
     socket_kpn* tcp_ = nullptr;
+    coda_uscita_kpn coda_;
+    bool perso_ = false;   // the server took nothing of the queue for kpn_attesa_coda_ms
     socket_kpn* udp_ = nullptr;
     buffer_flusso_kpn flusso_tcp_;
     buffer_flusso_kpn flusso_udp_;

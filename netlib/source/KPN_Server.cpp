@@ -40,10 +40,14 @@ void server_kpn::chiudi() {
         socket_[s] = nullptr;
         delete flussi_[s];
         flussi_[s] = nullptr;
+        delete code_[s];
+        code_[s] = nullptr;
+        motivo_[s] = 0;
     }
     {
         std::lock_guard<std::mutex> blocco(mutex_);
         tabella_.numero = 0;
+        numero_espulsi_ = 0;
     }
     kpn_libera_pacchetto(ricezione_);
     kpn_libera_pacchetto(invio_);
@@ -53,6 +57,17 @@ void server_kpn::chiudi() {
 void server_kpn::servi(int timeout_ms) {
     if (!socket_[kpn_slot_ascolto] || !socket_[kpn_slot_udp]) return;
     kpn_attendi_lettura(socket_, tabella_.numero + kpn_slot_primo, timeout_ms);
+    adesso_ms_ = kpn_adesso_ms();
+
+    // What waits for each connection goes out first; a peer that takes none of it for long, or a
+    // connection that has not said hello in time, is dropped at the end of this poll.
+    for (int i = 0; i < tabella_.numero; ++i) {
+        const int slot = kpn_slot_primo + i;
+        code_[slot]->svuota(socket_[slot], adesso_ms_);
+        if (code_[slot]->ferma(adesso_ms_)) segna(i, kpn_motivo_coda_ferma);
+        if (tabella_.giocatori[i].stato == 0 && adesso_ms_ - accettato_ms_[slot] >= kpn_attesa_saluto_ms)
+            segna(i, kpn_motivo_senza_saluto);
+    }
 
     // From the last entry down: dropping a connection moves the last one into its place.
     for (int i = tabella_.numero - 1; i >= 0; --i) {
@@ -69,6 +84,10 @@ void server_kpn::servi(int timeout_ms) {
             if (g.stato == 1) {
                 inoltra_tcp(i, ricezione_);
             } else if (g.stato == 0 && saluto_valido(ricezione_)) {
+                if (giocatori_uniti() >= massimo_) {
+                    segna(i, kpn_motivo_server_pieno);   // refused at the end of the poll
+                    break;
+                }
                 ammetti(i, ricezione_);
             } else {
                 rimuovi_connessione(i);
@@ -84,7 +103,45 @@ void server_kpn::servi(int timeout_ms) {
         inoltra_udp(ricezione_);
     }
 
+    rimuovi_segnati();
     if (socket_[kpn_slot_ascolto]->leggibile()) accetta_connessione();
+}
+
+int server_kpn::giocatori_uniti() const {
+    int n = 0;
+    for (int i = 0; i < tabella_.numero; ++i) n += tabella_.giocatori[i].stato == 1;
+    return n;
+}
+
+void server_kpn::segna(int i, int motivo) {
+    if (!motivo_[kpn_slot_primo + i]) motivo_[kpn_slot_primo + i] = motivo;
+}
+
+void server_kpn::rimuovi_segnati() {
+    for (bool ancora = true; ancora;) {
+        ancora = false;
+        for (int i = tabella_.numero - 1; i >= 0; --i) {
+            const int motivo = motivo_[kpn_slot_primo + i];
+            if (!motivo) continue;
+            {
+                std::lock_guard<std::mutex> blocco(mutex_);
+                if (numero_espulsi_ < massimo_espulsi)
+                    espulsi_[numero_espulsi_++] = {tabella_.giocatori[i].id, motivo};
+            }
+            rimuovi_connessione(i);
+            ancora = true;
+        }
+    }
+}
+
+bool server_kpn::espulsione(int* id, int* motivo) {
+    std::lock_guard<std::mutex> blocco(mutex_);
+    if (numero_espulsi_ == 0) return false;
+    *id = espulsi_[0].id;
+    *motivo = espulsi_[0].motivo;
+    --numero_espulsi_;
+    for (int k = 0; k < numero_espulsi_; ++k) espulsi_[k] = espulsi_[k + 1];
+    return true;
 }
 
 bool server_kpn::id_usato(int id) const {
@@ -97,13 +154,32 @@ errore_kpn server_kpn::accetta_connessione() {
     socket_kpn* nuovo = nullptr;
     const errore_kpn r = kpn_accetta(socket_[kpn_slot_ascolto], &nuovo);
     if (r != 0) return r;
-    if (tabella_.numero >= massimo_) {
+    // Only joined players count against the limit. When every slot holds a connection, the one that has
+    // waited longest for its hello makes room.
+    if (giocatori_uniti() >= massimo_) {
         kpn_chiudi_socket(nuovo);
         return kpn_errore_pieno;
     }
+    if (tabella_.numero >= kpn_massimo_giocatori) {
+        int piu_vecchio = -1;
+        for (int i = 0; i < tabella_.numero; ++i) {
+            if (tabella_.giocatori[i].stato != 0) continue;
+            if (piu_vecchio < 0 || accettato_ms_[kpn_slot_primo + i] < accettato_ms_[kpn_slot_primo + piu_vecchio])
+                piu_vecchio = i;
+        }
+        if (piu_vecchio < 0) {
+            kpn_chiudi_socket(nuovo);
+            return kpn_errore_pieno;
+        }
+        segna(piu_vecchio, kpn_motivo_senza_saluto);
+        rimuovi_segnati();
+    }
     auto* flusso = new buffer_flusso_kpn;
-    if (!flusso->alloca_buffer(dimensione_, kpn_pacchetti_per_lettura)) {
+    auto* coda = new coda_uscita_kpn;
+    if (!flusso->alloca_buffer(dimensione_, kpn_pacchetti_per_lettura) ||
+        !coda->alloca(kpn_capacita_coda > dimensione_ ? kpn_capacita_coda : dimensione_)) {
         delete flusso;
+        delete coda;
         kpn_chiudi_socket(nuovo);
         return kpn_errore_allocazione;
     }
@@ -114,6 +190,9 @@ errore_kpn server_kpn::accetta_connessione() {
     const int i = tabella_.numero;
     socket_[kpn_slot_primo + i] = nuovo;
     flussi_[kpn_slot_primo + i] = flusso;
+    code_[kpn_slot_primo + i] = coda;
+    accettato_ms_[kpn_slot_primo + i] = adesso_ms_;
+    motivo_[kpn_slot_primo + i] = 0;
     giocatore_kpn g{};
     std::strcpy(g.nome, "in_attesa");
     g.id = static_cast<uint16_t>(id);
@@ -134,7 +213,15 @@ void server_kpn::invia_controllo(int i, uint32_t tipo, uint16_t destinazione, in
     invio_->tipo = tipo;
     invio_->mittente = kpn_id_server;
     invio_->destinazione = destinazione;
-    kpn_invia_pacchetto(socket_[kpn_slot_primo + i], nullptr, invio_, lunghezza);
+    invia_a(i, invio_, lunghezza);
+}
+
+void server_kpn::invia_a(int i, pacchetto_kpn* p, int lunghezza) {
+    const int slot = kpn_slot_primo + i;
+    if (motivo_[slot]) return;   // going: it gets nothing more
+    // A failed send is seen by the next receive on that connection; only a full queue marks it here.
+    if (code_[slot]->invia(socket_[slot], p, lunghezza, adesso_ms_) == kpn_errore_invio_parziale)
+        segna(i, kpn_motivo_coda_piena);
 }
 
 void server_kpn::ammetti(int i, const pacchetto_kpn* saluto) {
@@ -165,6 +252,7 @@ void server_kpn::ammetti(int i, const pacchetto_kpn* saluto) {
 
 void server_kpn::rimuovi_connessione(int i) {
     giocatore_kpn& g = tabella_.giocatori[i];
+    motivo_[kpn_slot_primo + i] = 0;   // a refusal still goes out to a connection dropped on purpose
     if (g.stato == 1) {
         g.stato = -1;
         unsigned char* corpo = kpn_corpo(invio_);
@@ -179,15 +267,25 @@ void server_kpn::rimuovi_connessione(int i) {
     }
     kpn_chiudi_socket(socket_[kpn_slot_primo + i]);
     delete flussi_[kpn_slot_primo + i];
+    delete code_[kpn_slot_primo + i];
 
     const int ultimo = tabella_.numero - 1;
-    socket_[kpn_slot_primo + i] = socket_[kpn_slot_primo + ultimo];
-    flussi_[kpn_slot_primo + i] = flussi_[kpn_slot_primo + ultimo];
-    socket_[kpn_slot_primo + ultimo] = nullptr;
-    flussi_[kpn_slot_primo + ultimo] = nullptr;
+    sposta_slot(kpn_slot_primo + ultimo, kpn_slot_primo + i);
     std::lock_guard<std::mutex> blocco(mutex_);
     tabella_.giocatori[i] = tabella_.giocatori[ultimo];
     tabella_.numero = ultimo;
+}
+
+void server_kpn::sposta_slot(int da, int a) {
+    socket_[a] = socket_[da];
+    flussi_[a] = flussi_[da];
+    code_[a] = code_[da];
+    accettato_ms_[a] = accettato_ms_[da];
+    motivo_[a] = motivo_[da];
+    socket_[da] = nullptr;
+    flussi_[da] = nullptr;
+    code_[da] = nullptr;
+    motivo_[da] = 0;
 }
 
 void server_kpn::inoltra_tcp(int a, pacchetto_kpn* p) {
@@ -196,8 +294,7 @@ void server_kpn::inoltra_tcp(int a, pacchetto_kpn* p) {
     for (int j = tabella_.numero - 1; j >= 0; --j) {
         const giocatore_kpn& g = tabella_.giocatori[j];
         if (j == a || g.stato != 1) continue;
-        if (p->destinazione == kpn_a_tutti || p->destinazione == g.id)
-            kpn_invia_pacchetto(socket_[kpn_slot_primo + j], nullptr, p, static_cast<int>(p->lunghezza));
+        if (p->destinazione == kpn_a_tutti || p->destinazione == g.id) invia_a(j, p, static_cast<int>(p->lunghezza));
     }
 }
 

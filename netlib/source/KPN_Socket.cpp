@@ -15,6 +15,9 @@ namespace {
 
 // Sockets passed to one readiness wait: the server's 130 slots fit with room to spare.
 constexpr int massimo_attesa = 256;
+// The kernel's send buffer of a connection. Kept small on purpose: what a slow peer has not taken waits in
+// the library's own bounded queue, where it is seen, instead of megabytes of loopback buffer.
+constexpr int buffer_invio = 64 * 1024;
 
 void imposta_opzione(int fd, int livello, int nome, int valore) {
     setsockopt(fd, livello, nome, &valore, sizeof valore);
@@ -110,6 +113,7 @@ errore_kpn kpn_socket_tcp(int porta, bool in_ascolto, socket_kpn** risultato) {
         s->in_ascolto = true;
     } else {
         imposta_opzione(fd, IPPROTO_TCP, TCP_NODELAY, 1);
+        imposta_opzione(fd, SOL_SOCKET, SO_SNDBUF, buffer_invio);
         if (porta >= 0 && !lega(fd, porta, &s->indirizzo_locale)) {
             kpn_chiudi_socket(s);
             return kpn_errore_bind;
@@ -146,13 +150,16 @@ errore_kpn kpn_accetta(socket_kpn* ascolto, socket_kpn** risultato) {
     auto* s = new socket_kpn;
     s->descrittore = fd;
     imposta_opzione(fd, IPPROTO_TCP, TCP_NODELAY, 1);
+    imposta_opzione(fd, SOL_SOCKET, SO_SNDBUF, buffer_invio);
     leggi_indirizzi(s);
     s->connesso = true;
     *risultato = s;
     return 0;
 }
 
-errore_kpn kpn_connetti(socket_kpn* s, const char* host, int porta) {
+errore_kpn kpn_connetti(socket_kpn* s, const char* host, int porta) { return kpn_connetti_entro(s, host, porta, -1); }
+
+errore_kpn kpn_connetti_entro(socket_kpn* s, const char* host, int porta, int timeout_ms) {
     if (!s || s->descrittore < 0 || s->in_ascolto || s->connesso || s->datagramma) return kpn_errore_tipo_socket;
     if (!host) return kpn_errore_risoluzione;
     addrinfo richiesta{};
@@ -164,11 +171,40 @@ errore_kpn kpn_connetti(socket_kpn* s, const char* host, int porta) {
     std::memcpy(&a, trovati->ai_addr, sizeof a);
     freeaddrinfo(trovati);
     a.sin_port = htons(static_cast<uint16_t>(porta));
-    int r;
-    do {
-        r = connect(s->descrittore, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    } while (r != 0 && errno == EINTR);
-    if (r != 0) return kpn_errore_connessione;
+    if (timeout_ms < 0) {
+        int r;
+        do {
+            r = connect(s->descrittore, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        } while (r != 0 && errno == EINTR);
+        if (r != 0) return kpn_errore_connessione;
+    } else {
+        // Non-blocking for the connect only: wait for the outcome at most timeout_ms, then blocking again.
+        const int flag = fcntl(s->descrittore, F_GETFL, 0);
+        if (flag < 0 || fcntl(s->descrittore, F_SETFL, flag | O_NONBLOCK) < 0) return kpn_errore_connessione;
+        int r = connect(s->descrittore, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        if (r != 0 && (errno == EINPROGRESS || errno == EINTR)) {
+            pollfd f{s->descrittore, POLLOUT, 0};
+            const auto fine = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+            for (;;) {
+                const auto resto =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(fine - std::chrono::steady_clock::now());
+                const int attesa = resto.count() > 0 ? static_cast<int>(resto.count()) : 0;
+                const int p = poll(&f, 1, attesa);
+                if (p > 0) {
+                    int errore = 0;
+                    socklen_t n = sizeof errore;
+                    r = getsockopt(s->descrittore, SOL_SOCKET, SO_ERROR, &errore, &n) == 0 && errore == 0 ? 0 : -1;
+                    break;
+                }
+                if (p == 0 || errno != EINTR) {
+                    r = -1;
+                    break;
+                }
+            }
+        }
+        fcntl(s->descrittore, F_SETFL, flag);
+        if (r != 0) return kpn_errore_connessione;
+    }
     leggi_indirizzi(s);
     s->connesso = true;
     return 0;
@@ -197,6 +233,19 @@ int kpn_invia_tutto(socket_kpn* s, const void* dati, int n) {
     return inviati;
 }
 
+int kpn_invia_senza_attesa(socket_kpn* s, const void* dati, int n) {
+    if (!tcp_connesso(s)) return kpn_errore_tipo_socket;
+    if (n <= 0) return 0;
+    ssize_t r;
+    do {
+        r = send(s->descrittore, dati, static_cast<size_t>(n), MSG_NOSIGNAL | MSG_DONTWAIT);
+    } while (r < 0 && errno == EINTR);
+    if (r >= 0) return static_cast<int>(r);
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+    if (errno == ECONNRESET || errno == EPIPE) return kpn_errore_chiusa;
+    return static_cast<int>(r);
+}
+
 int kpn_ricevi_blocco(socket_kpn* s, void* dati, int n) {
     if (!tcp_connesso(s)) return kpn_errore_tipo_socket;
     s->pronto = false;
@@ -215,7 +264,7 @@ int kpn_invia_datagramma(socket_kpn* udp, const void* dati, int n, socket_kpn* t
     if (n <= 0) return 0;
     ssize_t r;
     do {
-        r = sendto(udp->descrittore, dati, static_cast<size_t>(n), MSG_NOSIGNAL,
+        r = sendto(udp->descrittore, dati, static_cast<size_t>(n), MSG_NOSIGNAL | MSG_DONTWAIT,
                    reinterpret_cast<const sockaddr*>(&tcp->indirizzo_remoto), sizeof tcp->indirizzo_remoto);
     } while (r < 0 && errno == EINTR);
     return static_cast<int>(r);

@@ -208,8 +208,28 @@ void net_device::disattiva() {
 
 bool net_device::aggiorna() { return connessione ? smista_messaggi() : true; }
 
+namespace {
+
+// The host's server drops stuck peers on its own thread; the main thread logs them here.
+void registra_espulsioni() {
+    int id = 0;
+    int motivo = 0;
+    while (kpn_espulsione(connessione, &id, &motivo)) {
+        switch (motivo) {
+        case kpn_motivo_coda_piena: registra("giocatore disconnesso: non riceve i dati", id); break;
+        case kpn_motivo_coda_ferma: registra("giocatore disconnesso: fermo da troppo tempo", id); break;
+        case kpn_motivo_senza_saluto: registra("connessione chiusa: nessun saluto in tempo", id); break;
+        case kpn_motivo_server_pieno: registra("giocatore rifiutato: server pieno", id); break;
+        default: registra("connessione chiusa dal server", id); break;
+        }
+    }
+}
+
+} // namespace
+
 bool net_device::smista_messaggi() {
     if (!connessione) return !errore;
+    registra_espulsioni();
     for (;;) {
         if (!pendente) {
             pacchetto_kpn* p = nullptr;

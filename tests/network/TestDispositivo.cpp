@@ -294,3 +294,16 @@ TEST_F(Dispositivo, ChiusuraEPropriaRiapertura) {
     EXPECT_TRUE(dispositivo_rete.inizializza());
     EXPECT_TRUE(dispositivo_rete.avviato);
 }
+
+TEST_F(Dispositivo, IlServerRegistraChiHaChiuso) {
+    ospita(1);
+    // A connection that never says hello is closed by the server; the host's device logs it with its id.
+    peer_grezzo muto(0);
+    ASSERT_TRUE(muto.connetti(porte_[0]));
+    EXPECT_TRUE(attendi_che([&] {
+        dispositivo_rete.aggiorna();
+        return log().find("connessione chiusa: nessun saluto in tempo 3 ") != std::string::npos;
+    }, 5000));
+    EXPECT_TRUE(muto.chiusa_entro(100));
+    EXPECT_EQ(dispositivo_rete.numero_giocatori(), 2);
+}

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <dirent.h>
+#include <sys/resource.h>
 #include <minizip/zip.h>
 #include <set>
 #include <zlib.h>
@@ -51,14 +53,16 @@ struct voce_zip {
     std::string dati;   // a name ending in '/' is a folder entry
 };
 
-// Builds download/<nome> with stored (uncompressed) entries.
-void crea_archivio(const std::string& nome, const std::vector<voce_zip>& voci) {
+// Builds download/<nome> with stored (uncompressed) entries, or deflated ones.
+void crea_archivio(const std::string& nome, const std::vector<voce_zip>& voci, int metodo = 0) {
     mkdir("download", 0775);
     zipFile z = zipOpen(("download/" + nome).c_str(), APPEND_STATUS_CREATE);
     ASSERT_NE(z, nullptr);
     for (const auto& v : voci) {
         zip_fileinfo info{};
-        ASSERT_EQ(zipOpenNewFileInZip(z, v.nome.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0), ZIP_OK);
+        ASSERT_EQ(zipOpenNewFileInZip(z, v.nome.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, metodo,
+                                      metodo ? Z_BEST_COMPRESSION : 0),
+                  ZIP_OK);
         if (!v.dati.empty()) zipWriteInFileInZip(z, v.dati.data(), static_cast<unsigned>(v.dati.size()));
         zipCloseFileInZip(z);
     }
@@ -171,17 +175,17 @@ TEST_F(Installazione, ListaAggiornamentiEDownloadSonoVuoti) {
 }
 
 TEST_F(Installazione, ArchivioBaseSenzaLaPrimaCartella) {
-    crea_archivio("base.zip", {{"pack/", ""}, {"pack/a.txt", "alfa"}, {"pack/sub/", ""}, {"pack/sub/b.txt", "beta"},
-                               {"leggimi.txt", "senza cartella"}});
+    crea_archivio("base.zip", {{"pack/", ""}, {"pack/gui/a.txt", "alfa"}, {"pack/gui/sub/", ""},
+                               {"pack/gui/sub/b.txt", "beta"}, {"leggimi.txt", "senza cartella"}});
     for (int tipo : {contenuto_base, contenuto_base_alpha}) {
         SCOPED_TRACE(tipo);
-        std::remove("a.txt");
-        std::remove("sub/b.txt");
-        std::remove("leggimi.txt");
+        std::remove("gui/a.txt");
+        std::remove("gui/sub/b.txt");
         ASSERT_EQ(estrai_archivio("base.zip", tipo), 0);
-        EXPECT_EQ(cartella_di_lavoro::leggi_file("a.txt"), "alfa");
-        EXPECT_EQ(cartella_di_lavoro::leggi_file("sub/b.txt"), "beta");
-        EXPECT_EQ(cartella_di_lavoro::leggi_file("leggimi.txt"), "senza cartella");
+        EXPECT_EQ(cartella_di_lavoro::leggi_file("gui/a.txt"), "alfa");
+        EXPECT_EQ(cartella_di_lavoro::leggi_file("gui/sub/b.txt"), "beta");
+        // A name without a folder keeps its name, and so lies outside every content folder.
+        EXPECT_FALSE(std::ifstream("leggimi.txt").good());
     }
 }
 
@@ -198,20 +202,24 @@ TEST_F(Installazione, ArchivioDiCircuitoPoiVersioneInstallata) {
     EXPECT_STREQ(versione, "1.35");
 }
 
-TEST_F(Installazione, BarreRovesciateEUnSoloLivelloDiCartelle) {
+TEST_F(Installazione, BarreRovesciateECartelleAnnidate) {
     mkdir("veicoli", 0775);
-    // a\b\c.txt needs veicoli/a/b; only one level is made, and a is missing: the entry fails, the one
-    // before it stays.
-    crea_archivio("gt.zip", {{"primo.txt", "uno"}, {"a\\b\\c.txt", "c"}, {"dopo.txt", "mai"}});
-    EXPECT_EQ(estrai_archivio("gt.zip", contenuto_serie), errore_estrazione);
-    EXPECT_EQ(cartella_di_lavoro::leggi_file("veicoli/primo.txt"), "uno");
-    EXPECT_EQ(file_sotto("veicoli"), (std::set<std::string>{"primo.txt"}));
-    EXPECT_NE(cartella_.log().find("impossibile creare file!"), std::string::npos);
-    // With the folder entry of a, the one missing level is made.
-    crea_archivio("gt2.zip", {{"a\\", ""}, {"a\\b\\c.txt", "c"}, {"gt/", ""}, {"gt/modelli/veicolo.dyxm", "DYXM"}});
-    EXPECT_EQ(estrai_archivio("gt2.zip", contenuto_serie), 0);
+    // a\b\c.txt is written as c.txt in veicoli/a/b, every missing level made; so are nested folder
+    // entries without their parents.
+    crea_archivio("gt.zip", {{"primo.txt", "uno"}, {"a\\b\\c.txt", "c"}, {"x/y/z/", ""}, {"p/q/r/s.txt", "s"}});
+    EXPECT_EQ(estrai_archivio("gt.zip", contenuto_serie), 0);
+    EXPECT_EQ(file_sotto("veicoli"), (std::set<std::string>{"primo.txt", "a/b/c.txt", "p/q/r/s.txt"}));
     EXPECT_EQ(cartella_di_lavoro::leggi_file("veicoli/a/b/c.txt"), "c");
-    EXPECT_EQ(cartella_di_lavoro::leggi_file("veicoli/gt/modelli/veicolo.dyxm"), "DYXM");
+    struct stat s {};
+    EXPECT_EQ(stat("veicoli/x/y/z", &s), 0);
+    EXPECT_TRUE(S_ISDIR(s.st_mode));
+    // Without the content folder itself nothing can be made: that is a failure, not a success.
+    crea_archivio("c.zip", {{"m/n/o.txt", "o"}});
+    EXPECT_EQ(estrai_archivio("c.zip", contenuto_circuito), errore_estrazione);
+    EXPECT_NE(cartella_.log().find("impossibile creare file!"), std::string::npos);
+    crea_archivio("d.zip", {{"m/n/", ""}});
+    EXPECT_EQ(estrai_archivio("d.zip", contenuto_circuito), errore_estrazione);
+    EXPECT_NE(cartella_.log().find("impossibile creare cartella!"), std::string::npos);
 }
 
 TEST_F(Installazione, NomiCheEsconoDallaCartellaSonoSaltati) {
@@ -225,12 +233,12 @@ TEST_F(Installazione, NomiCheEsconoDallaCartellaSonoSaltati) {
                                 {"x/", ""},
                                 {"x/..y", "dentro"}});
     ASSERT_EQ(estrai_archivio("serie.zip", contenuto_serie), 0);
-    crea_archivio("base.zip", {{"pack/../../fuori5.txt", "x"}, {"pack/..", "x"}, {"pack/ok.txt", "dentro"}});
+    crea_archivio("base.zip", {{"pack/../../fuori5.txt", "x"}, {"pack/..", "x"}, {"pack/gui/ok.txt", "dentro"}});
     ASSERT_EQ(estrai_archivio("base.zip", contenuto_base), 0);
     // Nothing outside the working folder, and inside it only what belongs there.
     EXPECT_EQ(file_sotto(cartella_.radice()),
               (std::set<std::string>{"lavoro/download/serie.zip", "lavoro/download/base.zip", "lavoro/log/log.txt",
-                                     "lavoro/veicoli/a..b.txt", "lavoro/veicoli/x/..y", "lavoro/ok.txt"}));
+                                     "lavoro/veicoli/a..b.txt", "lavoro/veicoli/x/..y", "lavoro/gui/ok.txt"}));
 }
 
 TEST_F(Installazione, ErroriDiEstrazione) {
@@ -274,10 +282,23 @@ TEST_F(Installazione, ErroriDiEstrazione) {
 
 TEST_F(Installazione, DiscoPienoEUnErrore) {
     mkdir("veicoli", 0775);
-    ASSERT_EQ(symlink("/dev/full", "veicoli/pieno.txt"), 0);   // every write there fails with "no space"
-    crea_archivio("s.zip", {{"pieno.txt", std::string(5000, 'd')}});
-    EXPECT_EQ(estrai_archivio("s.zip", contenuto_serie), errore_estrazione);
+    cartella_di_lavoro::scrivi_file("veicoli/pieno.txt", "installato");
+    crea_archivio("s.zip", {{"pieno.txt", std::string(200000, 'd')}, {"dopo.txt", "mai"}});
+    // Files of at most 64 KB: every write past that fails as on a full disk.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit prima{};
+    getrlimit(RLIMIT_FSIZE, &prima);
+    rlimit piccolo = prima;
+    piccolo.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &piccolo), 0);
+    const int esito = estrai_archivio("s.zip", contenuto_serie);
+    setrlimit(RLIMIT_FSIZE, &prima);
+    signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(esito, errore_estrazione);
     EXPECT_NE(cartella_.log().find("errore scrittura file!"), std::string::npos);
+    // The installed file is as it was, no partial output is left, and nothing after it was written.
+    EXPECT_EQ(cartella_di_lavoro::leggi_file("veicoli/pieno.txt"), "installato");
+    EXPECT_EQ(file_sotto("veicoli"), (std::set<std::string>{"pieno.txt"}));
 }
 
 TEST_F(Installazione, NomiAssolutiELunghiRestanoDentro) {
@@ -290,11 +311,163 @@ TEST_F(Installazione, NomiAssolutiELunghiRestanoDentro) {
                                 {"\\ass2.txt", "dentro"},
                                 {taglio + "/..zz/fuori.txt", "x"}});
     ASSERT_EQ(estrai_archivio("serie.zip", contenuto_serie), 0);
-    crea_archivio("base.zip", {{"pack//ass3.txt", "dentro"}});
+    crea_archivio("base.zip", {{"pack//gui/ass3.txt", "dentro"}});
     ASSERT_EQ(estrai_archivio("base.zip", contenuto_base), 0);
     EXPECT_EQ(file_sotto(cartella_.radice()),
               (std::set<std::string>{"lavoro/download/serie.zip", "lavoro/download/base.zip", "lavoro/log/log.txt",
-                                     "lavoro/veicoli/ass1.txt", "lavoro/veicoli/ass2.txt", "lavoro/ass3.txt"}));
+                                     "lavoro/veicoli/ass1.txt", "lavoro/veicoli/ass2.txt", "lavoro/gui/ass3.txt"}));
     EXPECT_EQ(cartella_di_lavoro::leggi_file("veicoli/ass1.txt"), "dentro");
     EXPECT_NE(cartella_.log().find("voce archivio fuori dalla cartella, ignorata"), std::string::npos);
+}
+
+namespace {
+
+uint32_t leggi32(const std::string& b, size_t o) {
+    return uint32_t(uint8_t(b[o])) | uint32_t(uint8_t(b[o + 1])) << 8 | uint32_t(uint8_t(b[o + 2])) << 16 |
+           uint32_t(uint8_t(b[o + 3])) << 24;
+}
+void scrivi32(std::string* b, size_t o, uint32_t v) {
+    for (int k = 0; k < 4; ++k) (*b)[o + static_cast<size_t>(k)] = static_cast<char>(v >> (8 * k));
+}
+
+// Sets the uncompressed size that the local and central headers of the archive's only entry declare.
+void dichiara_dimensione(const std::string& archivio, uint32_t dimensione) {
+    std::string zip = cartella_di_lavoro::leggi_file(archivio);
+    ASSERT_EQ(leggi32(zip, 0), 0x04034b50u);
+    scrivi32(&zip, 22, dimensione);
+    const size_t centrale = zip.find("PK\x01\x02");
+    ASSERT_NE(centrale, std::string::npos);
+    scrivi32(&zip, centrale + 24, dimensione);
+    cartella_di_lavoro::scrivi_file(archivio, zip);
+}
+
+std::string modo_di(const std::string& percorso) {
+    struct stat s {};
+    if (lstat(percorso.c_str(), &s) != 0) return "none";
+    char testo[8];
+    std::snprintf(testo, sizeof testo, "%o", s.st_mode & 0777);
+    return testo;
+}
+
+} // namespace
+
+TEST_F(Installazione, CrcErratoLasciaIlFileInstallatoIntatto) {
+    const std::string installato = "CNFG\n\nCONFIG: VERSIONE_INSTALLATA\nVERSIONE: 1.0\n\nINSTALLATA: 1.50\nNOTE: x\n";
+    scrivi("circuiti/c/config/versione.config", installato);
+    const std::string nuovo = "CNFG\n\nCONFIG: VERSIONE_INSTALLATA\nVERSIONE: 1.0\n\nINSTALLATA: 9.99\nNOTE: x\n";
+    for (int metodo : {0, Z_DEFLATED}) {
+        SCOPED_TRACE(metodo);
+        crea_archivio("c.zip", {{"c/config/versione.config", nuovo}}, metodo);
+        std::string zip = cartella_di_lavoro::leggi_file("download/c.zip");
+        // The stored CRC of both headers is wrong: the data inflate fine, the check fails at the end.
+        scrivi32(&zip, 14, leggi32(zip, 14) ^ 1);
+        const size_t centrale = zip.find("PK\x01\x02");
+        ASSERT_NE(centrale, std::string::npos);
+        scrivi32(&zip, centrale + 16, leggi32(zip, centrale + 16) ^ 1);
+        cartella_di_lavoro::scrivi_file("download/c.zip", zip);
+        EXPECT_EQ(estrai_archivio("c.zip", contenuto_circuito), errore_estrazione);
+        EXPECT_EQ(cartella_di_lavoro::leggi_file("circuiti/c/config/versione.config"), installato);
+        EXPECT_EQ(file_sotto("circuiti"), (std::set<std::string>{"c/config/versione.config"}));
+        char versione[lunghezza_versione];
+        EXPECT_TRUE(versione_installata("c", contenuto_circuito, versione, nullptr));
+        EXPECT_STREQ(versione, "1.50");
+    }
+}
+
+TEST_F(Installazione, BombeRifiutateSenzaResti) {
+    mkdir("circuiti", 0775);
+    scrivi("circuiti/b/dati.bin", "installato");
+    // 4 MB of zeros deflate to a few KB; the headers then claim 1000 bytes.
+    crea_archivio("bomba.zip", {{"b/dati.bin", std::string(4 << 20, '\0')}}, Z_DEFLATED);
+    ASSERT_LT(cartella_di_lavoro::leggi_file("download/bomba.zip").size(), 64u * 1024);
+    dichiara_dimensione("download/bomba.zip", 1000);
+    EXPECT_EQ(estrai_archivio("bomba.zip", contenuto_circuito), errore_estrazione);
+    EXPECT_EQ(cartella_di_lavoro::leggi_file("circuiti/b/dati.bin"), "installato");
+    EXPECT_EQ(file_sotto("circuiti"), (std::set<std::string>{"b/dati.bin"}));
+
+    // An archive that declares more than its kind may hold (256 MiB for a circuit, here 300 MiB) is
+    // refused before anything is written, its small first entry included.
+    crea_archivio("grande.zip", {{"g/primo.txt", "uno"}, {"g/grande.bin", std::string(1000, 'x')}}, Z_DEFLATED);
+    std::string zip = cartella_di_lavoro::leggi_file("download/grande.zip");
+    const size_t seconda = zip.find("PK\x01\x02", zip.find("PK\x01\x02") + 4);
+    ASSERT_NE(seconda, std::string::npos);
+    scrivi32(&zip, seconda + 24, 300u << 20);
+    cartella_di_lavoro::scrivi_file("download/grande.zip", zip);
+    EXPECT_EQ(estrai_archivio("grande.zip", contenuto_circuito), errore_estrazione);
+    EXPECT_NE(cartella_.log().find("archivio troppo grande per il suo tipo!"), std::string::npos);
+    EXPECT_EQ(file_sotto("circuiti"), (std::set<std::string>{"b/dati.bin"}));
+    // Within its bound the same archive unpacks.
+    crea_archivio("giusto.zip", {{"g/primo.txt", "uno"}, {"g/grande.bin", std::string(1000, 'x')}}, Z_DEFLATED);
+    EXPECT_EQ(estrai_archivio("giusto.zip", contenuto_circuito), 0);
+    EXPECT_EQ(cartella_di_lavoro::leggi_file("circuiti/g/grande.bin"), std::string(1000, 'x'));
+}
+
+TEST_F(Installazione, ArchivioBaseScriveSoloNelleCartelleDeiContenuti) {
+    cartella_di_lavoro::scrivi_file("quvsim", "programma");
+    chmod("quvsim", 0755);
+    scrivi("config/opzioni.config", "opzioni");
+    scrivi("gui/menu.gui", "vecchio");
+    chmod("gui/menu.gui", 0755);   // even a file that was executable is not once replaced
+    crea_archivio("base.zip", {{"x/quvsim", "virus"},
+                               {"x/config/opzioni.config", "altre"},
+                               {"x/config/versione.config", file_buono},
+                               {"x/log/log.txt", "falso"},
+                               {"x/download/altro.zip", "x"},
+                               {"x/gui/menu.gui", "nuovo"},
+                               {"x/veicoli/gt/modelli/veicolo.dyxm", "DYXM"},
+                               {"x/./materiali/./m.txt", "m"},
+                               {"x/guida/file.txt", "x"},
+                               {"x/circuiti", "un file al posto della cartella"}});
+    ASSERT_EQ(estrai_archivio("base.zip", contenuto_base), 0);
+    EXPECT_EQ(cartella_di_lavoro::leggi_file("quvsim"), "programma");
+    EXPECT_EQ(modo_di("quvsim"), "755");
+    EXPECT_EQ(cartella_di_lavoro::leggi_file("config/opzioni.config"), "opzioni");
+    EXPECT_EQ(cartella_di_lavoro::leggi_file("config/versione.config"), file_buono);
+    EXPECT_EQ(cartella_di_lavoro::leggi_file("gui/menu.gui"), "nuovo");
+    EXPECT_EQ(modo_di("gui/menu.gui"), "644");
+    EXPECT_EQ(modo_di("veicoli/gt/modelli/veicolo.dyxm"), "644");
+    EXPECT_EQ(cartella_di_lavoro::leggi_file("materiali/m.txt"), "m");
+    EXPECT_EQ(file_sotto(cartella_.percorso()),
+              (std::set<std::string>{"quvsim", "config/opzioni.config", "config/versione.config", "gui/menu.gui",
+                                     "veicoli/gt/modelli/veicolo.dyxm", "materiali/m.txt", "download/base.zip",
+                                     "log/log.txt"}));
+    EXPECT_NE(cartella_.log().find("voce archivio fuori dalle cartelle dei contenuti, ignorata"), std::string::npos);
+    EXPECT_EQ(cartella_.log().find("falso"), std::string::npos);
+}
+
+TEST_F(Installazione, NomiConCaratteriDiControlloECollegamentiSonoSaltati) {
+    mkdir("circuiti", 0775);
+    const std::string fuori = cartella_.radice() + "/fuori";
+    mkdir(fuori.c_str(), 0775);
+    cartella_di_lavoro::scrivi_file(fuori + "/bersaglio.txt", "suo");
+    // Links the user made inside the content folder: to a folder and to a file elsewhere.
+    ASSERT_EQ(symlink(fuori.c_str(), "circuiti/altrove"), 0);
+    ASSERT_EQ(symlink((fuori + "/bersaglio.txt").c_str(), "circuiti/file.txt"), 0);
+    crea_archivio("c.zip", {{"riga\nERRORE! falso 0 - File:x.cpp.txt", "x"},
+                            {"a/\x1b[31mrosso.txt", "x"},
+                            {"tab\tnome.txt", "x"},
+                            {"canc\x7f.txt", "x"},
+                            {"altrove/dentro.txt", "x"},
+                            {"altrove/sub/", ""},
+                            {"file.txt", "sovrascritto"},
+                            {"buono/ok.txt", "ok"}});
+    ASSERT_EQ(estrai_archivio("c.zip", contenuto_circuito), 0);
+    EXPECT_EQ(cartella_di_lavoro::leggi_file("circuiti/buono/ok.txt"), "ok");
+    EXPECT_EQ(file_sotto(fuori), (std::set<std::string>{"bersaglio.txt"}));
+    EXPECT_EQ(cartella_di_lavoro::leggi_file(fuori + "/bersaglio.txt"), "suo");
+    EXPECT_EQ(modo_di("circuiti/file.txt").size(), 3u);   // still the link
+    struct stat s {};
+    ASSERT_EQ(lstat("circuiti/file.txt", &s), 0);
+    EXPECT_TRUE(S_ISLNK(s.st_mode));
+    EXPECT_EQ(file_sotto("circuiti/buono"), (std::set<std::string>{"ok.txt"}));
+    DIR* d = opendir("circuiti");
+    std::set<std::string> nomi;
+    while (dirent* e = d ? readdir(d) : nullptr) nomi.insert(e->d_name);
+    if (d) closedir(d);
+    EXPECT_EQ(nomi, (std::set<std::string>{".", "..", "altrove", "file.txt", "buono"}));
+    const std::string log = cartella_.log();
+    EXPECT_EQ(log.find("ERRORE! falso"), std::string::npos);
+    EXPECT_NE(log.find("voce archivio con caratteri di controllo, ignorata"), std::string::npos);
+    EXPECT_NE(log.find("voce archivio attraverso un collegamento, ignorata"), std::string::npos);
+    EXPECT_NE(log.find("voce archivio su un collegamento, ignorata"), std::string::npos);
 }

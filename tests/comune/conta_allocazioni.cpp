@@ -8,6 +8,14 @@
 namespace {
 
 thread_local int64_t allocazioni = 0;
+thread_local int64_t liberazioni = 0;
+
+void libera(void* p) noexcept
+{
+    if (p != nullptr)
+        ++liberazioni;
+    std::free(p);
+}
 
 void* prendi(std::size_t n)
 {
@@ -36,6 +44,8 @@ conta_allocazioni::conta_allocazioni() : inizio_(allocazioni) {}
 
 int64_t conta_allocazioni::numero() const { return allocazioni - inizio_; }
 
+int64_t conta_allocazioni::vive() { return allocazioni - liberazioni; }
+
 void* operator new(std::size_t n) { return prendi(n); }
 void* operator new[](std::size_t n) { return prendi(n); }
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept
@@ -57,13 +67,13 @@ void* operator new[](std::size_t n, const std::nothrow_t&) noexcept
 void* operator new(std::size_t n, std::align_val_t a) { return prendi_allineato(n, a); }
 void* operator new[](std::size_t n, std::align_val_t a) { return prendi_allineato(n, a); }
 
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { libera(p); }
+void operator delete[](void* p) noexcept { libera(p); }
+void operator delete(void* p, std::size_t) noexcept { libera(p); }
+void operator delete[](void* p, std::size_t) noexcept { libera(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { libera(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { libera(p); }
+void operator delete(void* p, std::align_val_t) noexcept { libera(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { libera(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { libera(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { libera(p); }

@@ -10,6 +10,8 @@ public:
     conta_allocazioni();
     // Allocations on this thread since construction (every form of operator new, array and aligned ones too).
     int64_t numero() const;
+    // Blocks taken and not yet given back on this thread since it started (operator new against delete).
+    static int64_t vive();
 
 private:
     int64_t inizio_;

@@ -269,6 +269,8 @@ TEST_F(ConoscenzaPista, LearnedFileErrorsStartANewSearchFromTheInitialLine)
          "numero staccate negativo"},
         {"section past the end", appreso(n, {ok, std::to_string(n) + " 160.000000 0.7500"}), "staccata fuori traiettoria"},
         {"negative section", appreso(n, {"-1 160.000000 0.7500"}), "staccata fuori traiettoria"},
+        {"offset not a number", sostituisci(appreso(n, {ok}), "\t3 0.5000000", "\t3 nan"), "file ia circuito incompleto"},
+        {"short file", appreso(n, {ok}).substr(0, 400), "file ia circuito incompleto"},
         {"missing file", "", "veicoli/gt86/config/ia_demo.config"},
     };
     for (const caso& k : casi) {
@@ -364,4 +366,16 @@ TEST_F(ConoscenzaPista, ReferenceWingLevelAndCompoundRules)
         ia->livello = 2;
         rilascia(ia);
     }
+}
+
+TEST_F(ConoscenzaPista, ALearnedFileThatCannotBeWrittenIsLogged)
+{
+    ricerca_rapida();
+    info_circuito_ia* ia = nuova();
+    completa(ia, c, 10000000);
+    ASSERT_TRUE(ia->completa());
+    fs::remove_all("circuiti/demo/config");
+    rilascia(ia);
+    EXPECT_TRUE(log_contiene("ATTENZIONE: impossibile salvare file ia config"));
+    EXPECT_FALSE(fs::exists(percorso_appreso));
 }

@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "GLcontext.h"
 #include "InputDevice.h"
 #include "KQ_Drawer.h"
 #include "Kr8_Composizione.h"
 #include "Kr8_Framebuffer.h"
+#include "Kr8_Texture2d.h"
 #include "MondoQUV3d.h"
 #include "Ostacolo3d.h"
 #include "QUV3base.h"
@@ -278,4 +280,153 @@ TEST_F(VistaMondo, PostProcessingChoicesAndTheShadowFrameBuffer)
     EXPECT_EQ(imposta_fbo_ombre(true, 128, 128), 1) << "already on";
     EXPECT_EQ(imposta_fbo_ombre(false, 0, 0), 0);
     EXPECT_EQ(fbo_ombre, nullptr);
+}
+
+namespace {
+
+// A whole view of the demo world with its scene, built as the in-race screen gets it.
+class VistaDemo : public VistaMondo {
+protected:
+    void SetUp() override
+    {
+        VistaMondo::SetUp();
+        ASSERT_TRUE(copia_contenuto_costruito("circuiti/demo"));
+        ASSERT_TRUE(copia_contenuto_costruito("materiali"));
+        ASSERT_TRUE(copia_contenuto_costruito("oggetti"));
+        ASSERT_TRUE(copia_contenuto_costruito("suoni"));
+        contesto_gl.viewport[0] = contesto_gl.viewport[1] = 0;
+        contesto_gl.viewport[2] = contesto_gl.viewport[3] = 128;
+        contesto_gl.fattore_aspetto = 1.0f;
+    }
+    void costruisci_vista(int n)
+    {
+        costruisci(n);
+        rilascia(vista);
+        vista = mondo->ottieni_mondoQUV3d();
+    }
+    void fotogramma(int t)
+    {
+        glViewport(0, 0, 128, 128);
+        vista->disegna(t);
+    }
+    static int luminanza(int x, int y)
+    {
+        unsigned char c[4];
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, c);
+        return c[0] + c[1] + c[2];
+    }
+};
+
+}  // namespace
+
+namespace banco_gl {
+std::string scrivi_frame(const std::string& nome);
+unsigned int svuota_errori();
+}  // namespace banco_gl
+
+TEST_F(VistaDemo, TheViewBuildsDrawsAndGoes)
+{
+    costruisci_vista(8);
+    ASSERT_NE(vista, nullptr);
+    EXPECT_EQ(mondo->vista, vista);
+    EXPECT_EQ(vista->oggetti.numero, mondo->corpi.numero);
+    mondo->indice_seguito = 3;
+    vista->modo_telecamera = 3;
+    banco_gl::svuota_errori();
+    for (int t : {0, 20, 40})
+        fotogramma(t);
+    EXPECT_EQ(banco_gl::svuota_errori(), static_cast<unsigned>(GL_NO_ERROR));
+    banco_gl::scrivi_frame("vista_demo_griglia");
+    // Sky, track and cars: the frame is not one colour.
+    std::vector<unsigned char> v(128 * 128 * 4);
+    glReadPixels(0, 0, 128, 128, GL_RGBA, GL_UNSIGNED_BYTE, v.data());
+    int diversi = 0;
+    for (size_t i = 4; i < v.size(); i += 4)
+        diversi += std::abs(v[i] - v[0]) + std::abs(v[i + 1] - v[1]) + std::abs(v[i + 2] - v[2]) > 30;
+    EXPECT_GT(diversi, 1000);
+    // A second holder gets the same view; when the last goes the slot empties, the followed index stays.
+    mondoQUV3d* altra = mondo->ottieni_mondoQUV3d();
+    EXPECT_EQ(altra, vista);
+    rilascia(altra);
+    rilascia(vista);
+    vista = nullptr;
+    EXPECT_EQ(mondo->vista, nullptr);
+    EXPECT_EQ(mondo->indice_seguito, 3);
+    vista = mondo->ottieni_mondoQUV3d();
+    EXPECT_NE(vista, nullptr);
+}
+
+TEST_F(VistaDemo, OnBoardTheFollowedCarIsDrawnAloneAndTheEnvironmentMapIsCopied)
+{
+    costruisci_vista(2);
+    mondo->indice_seguito = 0;
+    vista->modo_telecamera = 1;
+    fotogramma(0);
+    banco_gl::scrivi_frame("vista_demo_abitacolo");
+    EXPECT_TRUE(vista->mappa_ambiente->bersaglio_colore) << "camera 1 copies the frame into the map";
+    EXPECT_FALSE(static_cast<veicolo3d*>(vista->oggetti.elemento(0))->a_bordo) << "cleared after the draw";
+    vista->modo_telecamera = 0;
+    fotogramma(20);
+    EXPECT_FALSE(vista->mappa_ambiente->bersaglio_colore) << "camera 0 goes back to the sky's map";
+}
+
+TEST_F(VistaDemo, ShadowsDrawThroughTheFrameBufferAndThroughTheScreenCopy)
+{
+    // Both shadow paths render a frame with no GL error (the frames are written for a person to look at).
+    costruisci_vista(1);
+    mondo->indice_seguito = 0;
+    vista->modo_telecamera = 3;
+    const int passate = opzioni_correnti.passate_render;
+    opzioni_correnti.passate_render = passate | PASSATA_OMBRE;
+    vista->imposta_passate(opzioni_correnti.passate_render);
+    banco_gl::svuota_errori();
+    fotogramma(0);
+    EXPECT_EQ(banco_gl::svuota_errori(), static_cast<unsigned>(GL_NO_ERROR));
+    EXPECT_TRUE(vista->mappa_ombre->bersaglio_profondita) << "the screen copy fills the shadow map";
+    banco_gl::scrivi_frame("vista_demo_ombre_copia");
+    ASSERT_EQ(imposta_fbo_ombre(true, 128, 128), 1);
+    fotogramma(20);
+    EXPECT_EQ(banco_gl::svuota_errori(), static_cast<unsigned>(GL_NO_ERROR));
+    banco_gl::scrivi_frame("vista_demo_ombre_fbo");
+    imposta_fbo_ombre(false, 0, 0);
+    opzioni_correnti.passate_render = passate;
+}
+
+TEST_F(VistaDemo, SideBySideStereoDrawsBothHalvesAndRestoresTheStretch)
+{
+    costruisci_vista(1);
+    mondo->indice_seguito = 0;
+    vista->modo_telecamera = 3;
+    const int flag = opzioni_correnti.flag_video;
+    opzioni_correnti.flag_video = flag | 0x200;
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    fotogramma(0);
+    opzioni_correnti.flag_video = flag;
+    banco_gl::scrivi_frame("vista_demo_stereo");
+    EXPECT_EQ(contesto_gl.fattore_aspetto, 1.0f);
+    GLint vp[4];
+    glGetIntegerv(GL_VIEWPORT, vp);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(vp[i], contesto_gl.viewport[i]) << i;
+    EXPECT_GT(luminanza(32, 100), 0) << "left half drawn";
+    EXPECT_GT(luminanza(96, 100), 0) << "right half drawn";
+}
+
+TEST_F(VistaDemo, AMissingObstacleModelFailsTheViewAndLeavesNothing)
+{
+    costruisci(1);
+    rilascia(vista);
+    vista = nullptr;
+    // The obstacles' objects were built by costruisci and released with its view: remove a model now.
+    std::filesystem::remove("circuiti/demo/oggetti/blocco.kr8c");
+    std::string esito;
+    try {
+        vista = mondo->ottieni_mondoQUV3d();
+    } catch (const char* t) {
+        esito = t;
+    }
+    EXPECT_EQ(esito, "Impossibile caricare Mondo3d");
+    EXPECT_EQ(vista, nullptr);
+    EXPECT_EQ(mondo->vista, nullptr);
 }

@@ -156,4 +156,15 @@ TEST(ParametriIA, ATruncatedFileKeepsTheValuesReadAndDefaultsTheRest)
     EXPECT_FALSE(leggi_testo(sostituisci(testo_predefinito(), "LIMITEGRIP: 0.970000", "LIMITEGRIP: x"), p));
     EXPECT_FLOAT_EQ(p.riduz_velocita, 0.005f * 3.92e-5f);
     EXPECT_FLOAT_EQ(p.limite_grip, 0.97f);
+
+    // So does a number that is not finite.
+    for (const char* valore : {"nan", "inf", "-inf"}) {
+        SCOPED_TRACE(valore);
+        p.imposta_predefiniti();
+        EXPECT_FALSE(leggi_testo(sostituisci(testo_predefinito(), "LATOPISTAESTERNO: 1.300000",
+                                             std::string("LATOPISTAESTERNO: ") + valore),
+                                 p));
+        EXPECT_FLOAT_EQ(p.lato_pista_esterno, 1.3f);
+        EXPECT_FLOAT_EQ(p.lato_pista_veloce, 0.7f);
+    }
 }

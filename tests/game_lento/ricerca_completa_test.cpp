@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-// With the shipped parameters the search runs every level to its pass limit: some 190 million steps.
+// With the shipped parameters the search takes some 41 million steps (some 200000 driver steps).
 TEST_F(RicercaTraiettoria, TheDemoCircuitSearchCompletesWithTheShippedParameters)
 {
     prepara();

@@ -458,3 +458,36 @@ TEST(Pannello, AWidgetIndexPastTheDialogSlotsIsFatal)
     }));
     EXPECT_EQ(esito, 0);
 }
+
+TEST(Pannello, PictureModesFitCropAndKeepTheirEdgeAsTheirModeSays)
+{
+    // Box 80 x 60; a wide picture 64 x 32 and a tall one 32 x 64; r = 1 (4:3) unless given.
+    const struct {
+        const char* nome;
+        int modo, lp, ap;
+        float r;
+        quadro_immagine atteso;   // x0 y0 x1 y1, s0 t0 s1 t1
+    } casi[] = {
+        {"stretched", immagine_stirata, 64, 32, 1.0f, {0, 0, 80, 60, 0, 0, 1, 1}},
+        {"exact width, wide", immagine_larghezza_esatta, 64, 32, 1.0f, {0, 10, 80, 50, 0, 0, 1, 1}},
+        {"exact width, wide, 16:9", immagine_larghezza_esatta, 64, 32, 0.75f, {0, 10.0f / 3, 80, 170.0f / 3, 0, 0, 1, 1}},
+        {"exact width, tall: cropped at both ends", immagine_larghezza_esatta, 32, 64, 1.0f, {0, 0, 80, 60, 0, 0.3125f, 1, 0.6875f}},
+        {"exact height, tall", immagine_altezza_esatta, 32, 64, 1.0f, {25, 0, 55, 60, 0, 0, 1, 1}},
+        {"exact height, wide: cropped at both sides", immagine_altezza_esatta, 64, 32, 1.0f, {0, 0, 80, 60, 1.0f / 6, 0, 5.0f / 6, 1}},
+        {"cover, wide", immagine_copertura, 64, 32, 1.0f, {0, 0, 80, 60, 1.0f / 6, 0, 5.0f / 6, 1}},
+        {"cover, tall", immagine_copertura, 32, 64, 1.0f, {0, 0, 80, 60, 0, 0.3125f, 1, 0.6875f}},
+        {"cover keeping the top", immagine_copertura_alta, 32, 64, 1.0f, {0, 0, 80, 60, 0, 0, 1, 0.375f}},
+        {"cover keeping the bottom", immagine_copertura_bassa, 32, 64, 1.0f, {0, 0, 80, 60, 0, 0.625f, 1, 1}},
+        {"cover keeping the top, wide: side crop", immagine_copertura_alta, 64, 32, 1.0f, {0, 0, 80, 60, 1.0f / 6, 0, 5.0f / 6, 1}},
+        {"no pixel size", immagine_larghezza_esatta, 0, 32, 1.0f, {0, 0, 80, 60, 0, 0, 1, 1}},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const quadro_immagine q = disponi_immagine(c.modo, 0, 0, 80, 60, c.lp, c.ap, c.r);
+        const float ottenuti[8] = {q.x0, q.y0, q.x1, q.y1, q.s0, q.t0, q.s1, q.t1};
+        const float attesi[8] = {c.atteso.x0, c.atteso.y0, c.atteso.x1, c.atteso.y1,
+                                 c.atteso.s0, c.atteso.t0, c.atteso.s1, c.atteso.t1};
+        for (int k = 0; k < 8; ++k)
+            EXPECT_NEAR(ottenuti[k], attesi[k], 1e-4f) << "value " << k;
+    }
+}

@@ -174,6 +174,10 @@ public:
     // The learned file on any stream, for the destructor and the tests.
     void scrivi_appreso(std::FILE* f) const;
 
+    // The offset of section i as the circuit may take it: finite and between the section's walls. The
+    // search keeps offsets within the line's limits, so this changes only what absurd parameters made.
+    float offset_tra_i_muri(const circuito_modello* circuito, int i) const;
+
 private:
     void linea_iniziale(circuito_modello* circuito);
     void leggi_parametri(const char* nome_veicolo);

@@ -106,7 +106,7 @@ public:
     float forza_precedente;    // force-feedback history
     float pendenza_forza;      // per ms
     int32_t tempo_forza;       // world ms
-    int32_t riservato[8];
+    int32_t riservato[8];      // pads the record to 512 bytes
 
     static constexpr int uscita_sterzo = 0, uscita_acceleratore = 1, uscita_freno = 2, uscita_frizione = 3,
                          uscita_freno_mano = 4, uscita_spinta_aero = 5;
@@ -152,10 +152,12 @@ private:
     void azzera_stato_ia();
     void metti_in_box(circuito_modello* circuito);
     void metti_in_griglia(circuito_modello* circuito);
-    void posa_a_terra(circuito_modello* circuito, const float punto[3], int64_t segmento);
+    void posa_a_terra(circuito_modello* circuito, const float punto[3], float angolo);
     void trattieni_ferma();
     void sosta_ferma(circuito_modello* circuito);
 };
+
+static_assert(sizeof(pilota) == 512, "the driver record is 512 bytes; riservato pads it");
 
 // Every adjustment of every bodywork and wing element of the vehicle at that fraction of its range.
 void imposta_regolazioni_aero(veicolo_dy* veicolo, float frazione);

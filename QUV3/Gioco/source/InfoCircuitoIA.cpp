@@ -25,6 +25,8 @@ constexpr float g_passo = 3.92e-5f;         // g to metres per step squared
 
 const char* const testo_appreso_corto = "file ia circuito incompleto";
 
+// Its own rule, kept apart from the foundation's words: scanf's "%63s" (a longer key is split) and a
+// missing key or value is a load failure.
 void leggi_chiave(std::FILE* f, char* chiave)
 {
     if (std::fscanf(f, "%63s", chiave) != 1)
@@ -35,6 +37,13 @@ template <class T>
 void leggi_valore(std::FILE* f, const char* formato, T* v)
 {
     if (std::fscanf(f, formato, v) != 1)
+        errore_appreso(testo_appreso_corto, 0);
+}
+// A number that is not finite ends the read like a missing one.
+template <>
+void leggi_valore<float>(std::FILE* f, const char* formato, float* v)
+{
+    if (std::fscanf(f, formato, v) != 1 || !std::isfinite(*v))
         errore_appreso(testo_appreso_corto, 0);
 }
 
@@ -328,7 +337,7 @@ void info_circuito_ia::consegna_traiettoria(circuito_modello* circuito)
 {
     const int n = numero_sezioni;
     for (int i = 0; i < n; ++i)
-        circuito->imposta_traiettoria(static_cast<codice_posizione>(i), offset[i]);
+        circuito->imposta_traiettoria(static_cast<codice_posizione>(i), offset_tra_i_muri(circuito, i));
     circuito->costruisci_gommatura();
     for (int i = 0; i < n; ++i) {
         const int j = (i + 1) % n;
@@ -337,6 +346,13 @@ void info_circuito_ia::consegna_traiettoria(circuito_modello* circuito)
                                     offset[i]);
         distanza[i] = std::max(std::sqrt(v[0] * v[0] + v[2] * v[2]), 0.01f);
     }
+}
+
+float info_circuito_ia::offset_tra_i_muri(const circuito_modello* circuito, int i) const
+{
+    const segmento_circuito& s = circuito->segmenti[i];
+    const float v = std::isfinite(offset[i]) ? offset[i] : 0.0f;
+    return std::min(std::max(v, std::min(s.muro_basso, s.muro_alto)), std::max(s.muro_basso, s.muro_alto));
 }
 
 void info_circuito_ia::scrivi_appreso(std::FILE* f) const

@@ -1,6 +1,7 @@
 #include "LetturaScena.h"
 
 #include "KQ_Log.h"
+#include "KQ_Parole.h"
 
 #include <cctype>
 #include <cerrno>
@@ -32,24 +33,16 @@ void lettore_scena::errore(const char* causa) const
 
 bool lettore_scena::prova_token(char* out)
 {
-    int c = std::getc(f_);
-    while (c != EOF && std::isspace(c))
-        c = std::getc(f_);
-    if (c == EOF) {
+    // The foundation's words; one character more than a token may hold tells an over-long one, which
+    // (the scene's own rule) is a load failure.
+    char parola[lunghezza_token + 1];
+    const bool letta = prossima_parola(f_, parola, sizeof parola);
+    if (std::strlen(parola) > lunghezza_token - 1) {
         out[0] = '\0';
-        return false;
+        errore("token troppo lungo");
     }
-    int n = 0;
-    while (c != EOF && !std::isspace(c)) {
-        if (n == lunghezza_token - 1) {
-            out[0] = '\0';
-            errore("token troppo lungo");
-        }
-        out[n++] = static_cast<char>(c);
-        c = std::getc(f_);
-    }
-    out[n] = '\0';
-    return true;
+    std::memcpy(out, parola, std::strlen(parola) + 1);
+    return letta;
 }
 
 void lettore_scena::token(char* out)

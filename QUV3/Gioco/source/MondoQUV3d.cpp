@@ -343,7 +343,14 @@ void mondoQUV3d::disegna(int32_t t)
         glFogi(GL_FOG_MODE, GL_EXP);
         glFogf(GL_FOG_DENSITY, densita_nebbia);
         glFogfv(GL_FOG_COLOR, colore_nebbia);
+        // Side by side, the clear stays inside this eye's half.
+        if (modo == 2) {
+            glScissor(contesto_gl.viewport[0], contesto_gl.viewport[1], contesto_gl.viewport[2], contesto_gl.viewport[3]);
+            glEnable(GL_SCISSOR_TEST);
+        }
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (modo == 2)
+            glDisable(GL_SCISSOR_TEST);
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_CULL_FACE);
         glEnable(GL_LIGHTING);

@@ -2,6 +2,7 @@
 // default and unit conversion, so the reader, the writer and the defaults cannot drift apart.
 #include "InfoCircuitoIA.h"
 
+#include <cmath>
 #include <cstddef>
 
 namespace {
@@ -145,7 +146,8 @@ void memorizza(parametri_ia& p, const riga_parametro& r, float a, float b, uint3
     }
 }
 
-// Reads one line (key and values of row r's kind) into row r; returns the key's first letter.
+// Reads one line (key and values of row r's kind) into row r; returns the key's first letter. Its own
+// rule, kept apart from the foundation's words: scanf's "%63s" for the key (a longer key is split).
 char leggi_riga(std::FILE* f, parametri_ia& p, const riga_parametro& r)
 {
     char chiave[64];
@@ -174,8 +176,8 @@ char leggi_riga(std::FILE* f, parametri_ia& p, const riga_parametro& r)
         attesi = 2;
         break;
     }
-    if (letti != attesi)
-        throw testo_file_corto;
+    if (letti != attesi || !std::isfinite(a) || !std::isfinite(b))
+        throw testo_file_corto;  // a short line, or a number that is not finite
     memorizza(p, r, a, b, esa, ia, ib);
     return chiave[0];
 }
@@ -186,7 +188,9 @@ void parametri_ia::imposta_predefiniti()
 {
     for (const riga_parametro& r : righe) {
         const float a = r.predefinito[0], b = r.predefinito[1];
-        memorizza(*this, r, a, b, static_cast<uint32_t>(a), static_cast<int32_t>(a), static_cast<int32_t>(b));
+        // Only the row's own kind is converted: a negative default would not fit the unsigned word.
+        const uint32_t esa = r.tipo == esadecimale ? static_cast<uint32_t>(a) : 0u;
+        memorizza(*this, r, a, b, esa, static_cast<int32_t>(a), static_cast<int32_t>(b));
     }
 }
 

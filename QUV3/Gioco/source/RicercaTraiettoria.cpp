@@ -15,6 +15,16 @@ codice_posizione sezione(int i) { return static_cast<codice_posizione>(i); }
 
 float limita(float v, float minimo, float massimo) { return std::min(std::max(v, minimo), massimo); }
 
+// (line point of section a at lateral la) - (that of b at lb), x and z: the centres' difference first, so
+// that world coordinates of hundreds of metres do not drown changes of the offsets in rounding.
+void vettore_linea(const circuito_modello* c, int a, int b, float la, float lb, float out[3])
+{
+    const segmento_circuito& sa = c->segmenti[a];
+    const segmento_circuito& sb = c->segmenti[b];
+    out[0] = (sa.centro[0] - sb.centro[0]) + (sa.coseno * la - sb.coseno * lb);
+    out[2] = (sa.centro[2] - sb.centro[2]) + (sb.seno * lb - sa.seno * la);
+}
+
 // F^1.5 with F at least 0.001 (3.162278e-5 at the floor).
 float potenza_tre_mezzi(float f) { return f * std::sqrt(f); }
 
@@ -43,9 +53,9 @@ void info_circuito_ia::calcola_curvature(circuito_modello* circuito)
         return;
     for (int i = 1; i <= n - 2; ++i) {
         float a[3], b[3], c[3], normale[3] = {0.0f, 1.0f, 0.0f};
-        circuito->punto_laterale(sezione(i - 1), a, offset[i - 1], 0.0f);
-        circuito->punto_laterale(sezione(i + 1), b, offset[i + 1], 0.0f);
-        circuito->punto_laterale(sezione(i), c, offset[i], 0.0f);
+        circuito->punto_laterale(sezione(i - 1), a, offset_tra_i_muri(circuito, i - 1), 0.0f);
+        circuito->punto_laterale(sezione(i + 1), b, offset_tra_i_muri(circuito, i + 1), 0.0f);
+        circuito->punto_laterale(sezione(i), c, offset_tra_i_muri(circuito, i), 0.0f);
         const float ha = circuito->calcola_altezza(a);
         const float hb = circuito->calcola_altezza(b);
         const float hc = circuito->calcola_altezza(c, normale);
@@ -132,9 +142,9 @@ void info_circuito_ia::rilassa(circuito_modello* circuito, int b, int d, int c, 
 {
     const parametri_ia& p = parametri;
     float vp[3] = {0.0f, 0.0f, 0.0f}, vq[3] = {0.0f, 0.0f, 0.0f}, vr[3] = {0.0f, 0.0f, 0.0f};
-    circuito->vettore_tra_punti(sezione(d), sezione(c), vp, offset[d], offset[c]);
-    circuito->vettore_tra_punti(sezione(l), sezione(c), vq, offset[l], offset[c]);
-    circuito->vettore_tra_punti(sezione(m), sezione(l), vr, offset[m], offset[l]);
+    vettore_linea(circuito, d, c, offset[d], offset[c], vp);
+    vettore_linea(circuito, l, c, offset[l], offset[c], vq);
+    vettore_linea(circuito, m, l, offset[m], offset[l], vr);
 
     const float f = std::max(-(vp[0] * vq[0] + vp[2] * vq[2]), 0.001f);
     const float kc = (vq[0] * vp[2] - vq[2] * vp[0]) / potenza_tre_mezzi(f);

@@ -141,7 +141,8 @@ int codice_contenuto(const char* parola)
 
 titolatrice::titolatrice()
     : oggetto(crea_etichetta("TITO")), serie{}, elementi(new elemento_titolatrice[numero_elementi]()), pagine{},
-      nomi_icone{}, texture_icone{}, numero_icone(0), maschera_pagine(0), bit_hud(0), ultimo_tasto(0)
+      nomi_icone{}, texture_icone{}, numero_icone(0), maschera_pagine(0), bit_hud(0), ultimo_tasto(0), fps_lisci(0.0f),
+      ultimo_campione_fps(0)
 {
 }
 

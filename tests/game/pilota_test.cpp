@@ -570,16 +570,16 @@ TEST_F(PilotaProva, SessionPreparationPutsTheCarInItsBox)
     for (pilota* q : {p, computer}) {
         SCOPED_TRACE(q->numero);
         float box[3];
-        c->posizione_box(q->numero, box);
+        const float angolo = c->posizione_box(q->numero, box);
         veicolo_modello* m = q->modello;
         EXPECT_NEAR(m->posizione[0], box[0], 1e-4);
         EXPECT_NEAR(m->posizione[2], box[2], 1e-4);
         EXPECT_NEAR(m->posizione[1], c->calcola_altezza(box) + 0.1f, 1e-4);
-        // Facing along the lap: the body's forward axis, -z, towards the next segment's centre.
+        // Facing along the lap: the world frame's z row along the heading (sin, cos), the way the car
+        // drives off under throttle.
         const float* z = m->cinematica->matrice_mondo[2];
-        const segmento_circuito& s = c->segmenti[c->num_segmenti - c->anticipo_box - q->numero * c->spazio_box];
-        EXPECT_NEAR(-z[0], s.direzione[0], 1e-4f);
-        EXPECT_NEAR(-z[2], s.direzione[2], 1e-4f);
+        EXPECT_NEAR(z[0], std::sin(angolo), 1e-4f);
+        EXPECT_NEAR(z[2], std::cos(angolo), 1e-4f);
         EXPECT_FALSE(m->flag & CORPO_FERMO);
         EXPECT_TRUE(m->flag & CORPO_GIOCO);
         // A computer driver starts practice as a stop in its box.

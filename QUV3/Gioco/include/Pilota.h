@@ -152,7 +152,7 @@ private:
     void azzera_stato_ia();
     void metti_in_box(circuito_modello* circuito);
     void metti_in_griglia(circuito_modello* circuito);
-    void posa_a_terra(circuito_modello* circuito, const float punto[3], int64_t segmento);
+    void posa_a_terra(circuito_modello* circuito, const float punto[3], float angolo);
     void trattieni_ferma();
     void sosta_ferma(circuito_modello* circuito);
 };

@@ -195,40 +195,36 @@ float pilota::calcola_abilita()
     return (base - static_cast<float>(r) * dispersione / 1000.0f) * opzioni_correnti.forza_ia;
 }
 
-void pilota::posa_a_terra(circuito_modello* circuito, const float punto[3], int64_t segmento)
+void pilota::posa_a_terra(circuito_modello* circuito, const float punto[3], float angolo)
 {
     float p[3] = {punto[0], punto[1], punto[2]};
     const float y = circuito->calcola_altezza(p);
-    // The car's forward axis is its body -z: it faces the next segment's centre, the way the lap runs.
-    const segmento_circuito& s = circuito->segmenti[segmento];
-    const float angolo = std::atan2(-s.direzione[0], -s.direzione[2]);
+    // Turned by the heading, the car drives along (sin, cos) of it, the lap's direction.
     modello->imposta_posa(p[0], y + 0.1f, p[2], angolo, 0.0f, 1.0f, 0.0f);
 }
 
 void pilota::metti_in_box(circuito_modello* circuito)
 {
-    const int64_t segmento = segmento_box(circuito, numero);
-    if (segmento < 0) {
+    if (segmento_box(circuito, numero) < 0) {
         LOG_QUV(2, "box del pilota fuori dal circuito", numero);
         return;
     }
     float p[3];
-    circuito->posizione_box(numero, p);
-    posa_a_terra(circuito, p, segmento);
+    const float angolo = circuito->posizione_box(numero, p);
+    posa_a_terra(circuito, p, angolo);
 }
 
 void pilota::metti_in_griglia(circuito_modello* circuito)
 {
     const int32_t posto = gara.posizione - 1;
-    const int64_t segmento = segmento_griglia(circuito, posto);
-    if (segmento < 0) {
+    if (segmento_griglia(circuito, posto) < 0) {
         // A position from the network that the grid does not have: the car stays where it is.
         LOG_QUV(2, "posizione in griglia fuori dal circuito", gara.posizione);
         return;
     }
     float p[3];
-    circuito->posizione_griglia(posto, p);
-    posa_a_terra(circuito, p, segmento);
+    const float angolo = circuito->posizione_griglia(posto, p);
+    posa_a_terra(circuito, p, angolo);
 }
 
 void pilota::prepara_sessione(circuito_modello* circuito, uint32_t regole_, int32_t giri_, int32_t durata_,

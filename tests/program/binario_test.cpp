@@ -51,7 +51,8 @@ protected:
         fs::create_directories(altrove);
         // A copy, not a link: the program works in its executable's real folder.
         fs::copy_file(programma, run / "quvsim");
-        for (const char* contenuto : {"gui", "musica", "font", "materiali", "oggetti", "postprocessing"})
+        for (const char* contenuto :
+             {"gui", "musica", "font", "materiali", "oggetti", "postprocessing", "suoni", "veicoli", "circuiti"})
             if (fs::exists(fs::path(origine) / contenuto))
                 fs::create_directory_symlink(fs::path(origine) / contenuto, run / contenuto);
     }

@@ -5,6 +5,7 @@
 #include "InstallerMiniGUI.h"
 #include "KQ_Tempo.h"
 #include "QUV3base.h"
+#include "QUV3GUI.h"
 #include "SchermiReali.h"
 
 #include <SDL_opengl.h>
@@ -53,7 +54,10 @@ int SDLCALL filtra_mouse_reale(void*, SDL_Event* e)
 
 class piattaforma_prova : public piattaforma_sdl {
 public:
-    explicit piattaforma_prova(banco& b) : piattaforma_sdl(crea_menu_principale, crea_installer_reale), b_(b) {}
+    piattaforma_prova(banco& b, bool interfaccia)
+        : piattaforma_sdl(interfaccia ? crea_menu_principale : crea_schermo_pannello, crea_installer_reale), b_(b)
+    {
+    }
 
     schermo_principale* crea_principale(bool opzioni_prima) override
     {
@@ -230,8 +234,10 @@ std::string banco::log() const
 
 gui* banco::pannello() const
 {
+    if (auto* p = dynamic_cast<schermo_pannello*>(principale_))
+        return p->pannello;
     auto* m = dynamic_cast<menu_principale*>(principale_);
-    return m ? m->pannello : nullptr;
+    return m && m->interfaccia ? m->interfaccia->pannello : nullptr;
 }
 
 int banco::esegui(const copione& c)
@@ -247,7 +253,7 @@ int banco::esegui(const copione& c)
     imposta_orologio_ms(orologio_prova);
     opzioni_correnti.imposta_predefiniti();
     stato_esecuzione = 0;
-    piattaforma_prova p(*this);
+    piattaforma_prova p(*this, impostazioni_.interfaccia);
     SDL_SetEventFilter(filtra_mouse_reale, nullptr);
     const int esito = esegui_programma((cartella_ / "quvsim").c_str(), p);
     SDL_SetEventFilter(nullptr, nullptr);

@@ -43,6 +43,7 @@ struct impostazioni {
     bool file_opzioni = true;   // config/opzioni.config: windowed at the size above, depth 24, no delayed swap
     bool pelle_prova = false;   // gui/ with the solid-colour skin in place of the shipped one
     bool con_gui = true;        // false: no gui/ at all
+    bool interfaccia = false;   // the interface's top-level object; else the panel alone on the main layout
     std::map<std::string, std::string> file;  // more files by path in the run tree (replacing links)
 };
 

@@ -4,10 +4,28 @@
 #include "GLcontext.h"
 #include "GUI.h"
 #include "InstallerMiniGUI.h"
+#include "QUV3GUI.h"
 
 #include <SDL_opengl.h>
 
-menu_principale::menu_principale(bool) : pannello(new gui("gui/", "GUI_Font", "musica/"))
+menu_principale::menu_principale(bool opzioni_prima) : interfaccia(new quv3_gui(opzioni_prima)) {}
+
+menu_principale::~menu_principale() { rilascia(interfaccia); }
+
+int menu_principale::aggiorna()
+{
+    const int esito = interfaccia->aggiorna();
+    return stato_esecuzione > 0 ? 1 : esito;
+}
+
+void menu_principale::disegna()
+{
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    interfaccia->disegna();
+}
+
+schermo_pannello::schermo_pannello(bool) : pannello(new gui("gui/", "GUI_Font", "musica/"))
 {
     try {
         pannello->carica_layout("main.gui");
@@ -18,15 +36,15 @@ menu_principale::menu_principale(bool) : pannello(new gui("gui/", "GUI_Font", "m
     }
 }
 
-menu_principale::~menu_principale() { rilascia(pannello); }
+schermo_pannello::~schermo_pannello() { rilascia(pannello); }
 
-int menu_principale::aggiorna()
+int schermo_pannello::aggiorna()
 {
     pannello->gestisci_input();
     return (pannello->widget_attivato == 0 || stato_esecuzione > 0) ? 1 : 0;
 }
 
-void menu_principale::disegna()
+void schermo_pannello::disegna()
 {
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -40,4 +58,5 @@ bool installer_reale::aggiorna() { return installer->aggiorna(); }
 void installer_reale::disegna() { installer->disegna(); }
 
 schermo_principale* crea_menu_principale(bool opzioni_prima) { return new menu_principale(opzioni_prima); }
+schermo_principale* crea_schermo_pannello(bool opzioni_prima) { return new schermo_pannello(opzioni_prima); }
 schermo_installer* crea_installer_reale() { return new installer_reale(); }

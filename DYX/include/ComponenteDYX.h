@@ -130,6 +130,15 @@ void leggi_parametro_intero_doppio(lettore_dyx& l, parametro_intero_dy& p, const
 // "%s" then three "%f", each x scale.
 void leggi_vettore(lettore_dyx& l, parametro_vettore_dy& p, const char* etichetta, float scala);
 
+// The line readers note the first value they read that a vehicle cannot run with: a number that is not
+// finite, or for the key of a physical quantity (mass, inertia, thermal capacity, stiffness, radius,
+// area) one not above zero or above 1e12. controlla_valore is that check for a reader of its own;
+// valore_rifiutato_dy gives the note ("Valore non finito per <key>", "Valore non positivo per <key>",
+// "Valore fuori scala per <key>", a stable text) and clears it, null when there is none. The vehicle
+// loader turns it into its load error.
+void controlla_valore(const char* etichetta, float valore);
+const char* valore_rifiutato_dy();
+
 // Setup lines: "%s %f\n" with the label and value / scale ...
 void scrivi_regolazione_setup(file& f, const regolazione_dy& r);
 // ... read back as value = number x scale, clamped into the closed range of the two limits.

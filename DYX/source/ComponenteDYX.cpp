@@ -1,10 +1,12 @@
 #include "ComponenteDYX.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "KQ_File.h"
 #include "KQ_Parole.h"
 #include "SagomaDYX.h"
 
@@ -118,6 +120,70 @@ bool lettore_dyx::fine_file()
 }
 
 // ---------------------------------------------------------------------------------------------
+// Values a component cannot run with.
+
+namespace {
+
+// Keys of physical quantities (mass, inertia, thermal capacity, stiffness, radius, area) that must be
+// positive: zero or less turns the step's divisions and square roots into NaN.
+const char* const chiavi_positive[] = {
+    // wheels and tyres
+    "MASSA", "INERZIA", "RAGGIO", "RCERCHIO", "LARGHEZZA", "KCERC", "CAPACTERMICA(PERMC)", "SPESSORETOT",
+    "SPESSORECONTATTO", "ARAFFREDARIA", "KYEQUIVP1", "KZEQUIVP1", "KXEQUIVP1", "KZBATTISTRADAP1",
+    "KXBATTISTRADAP1",
+    // brakes and pumps
+    "MASSAD1", "INERZIAD1", "RAGGIOFRENOD1", "ARAFFREDAMD1", "CAPACTERMICAD1", "AREAPOMPANTIP1", "AREACILINANT",
+    "AREACILINPOS", "AREATOTCIL",
+    // suspension
+    "MASSANONSOSP", "KLINEARE", "KTAMPONE",
+    // collapsible elements
+    "KBUMP", "AREABUMP",
+    // the vehicle's body
+    "MASSAAVUOTO", "R2INERZIABASE",
+};
+
+// Above this a physical quantity overflows the step's products (1e12 kg, N/m, J/K, m, m2...).
+constexpr float massimo_fisico = 1e12f;
+
+bool deve_essere_positivo(const char* etichetta)
+{
+    for (const char* k : chiavi_positive)
+        if (strcmp(etichetta, k) == 0)
+            return true;
+    return false;
+}
+
+// The first value the line readers could not take since the record was last read: key and reason.
+thread_local char valore_rifiutato[200] = "";
+
+void rifiuta_valore(const char* etichetta, const char* motivo)
+{
+    if (valore_rifiutato[0] == '\0')
+        snprintf(valore_rifiutato, sizeof valore_rifiutato, "Valore %s per %s", motivo, etichetta);
+}
+
+}  // namespace
+
+void controlla_valore(const char* etichetta, float valore)
+{
+    if (!std::isfinite(valore))
+        rifiuta_valore(etichetta, "non finito");
+    else if (deve_essere_positivo(etichetta) && !(valore > 0.0f))
+        rifiuta_valore(etichetta, "non positivo");
+    else if (deve_essere_positivo(etichetta) && valore > massimo_fisico)
+        rifiuta_valore(etichetta, "fuori scala");
+}
+
+const char* valore_rifiutato_dy()
+{
+    if (valore_rifiutato[0] == '\0')
+        return nullptr;
+    const char* t = testo_da_lanciare(valore_rifiutato);
+    valore_rifiutato[0] = '\0';
+    return t;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Headers.
 
 bool controlla_intestazione_dyx(file& f, const char* tipo, const char* versione_minima)
@@ -178,6 +244,9 @@ void leggi_regolazione(lettore_dyx& l, regolazione_dy& r, const char* etichetta,
         r.passi = passi;
     if (ha_b)
         r.valore = (r.minimo + r.massimo) * 0.5f;
+    controlla_valore(etichetta, r.minimo);
+    controlla_valore(etichetta, r.massimo);
+    controlla_valore(etichetta, r.valore);
 }
 
 void leggi_parametro(lettore_dyx& l, parametro_dy& p, const char* etichetta, float scala)
@@ -188,6 +257,7 @@ void leggi_parametro(lettore_dyx& l, parametro_dy& p, const char* etichetta, flo
     float x;
     if (l.numero(x))
         p.valore = x * scala;
+    controlla_valore(etichetta, p.valore);
 }
 
 void leggi_parametro_doppio(lettore_dyx& l, parametro_dy& p, const char* etichetta, float scala)
@@ -199,8 +269,11 @@ void leggi_parametro_doppio(lettore_dyx& l, parametro_dy& p, const char* etichet
     if (!l.numero(x))
         return;
     p.valore = x * scala;
-    if (l.numero(x))
+    controlla_valore(etichetta, p.valore);
+    if (l.numero(x)) {
         p.valore2 = x * scala;
+        controlla_valore(etichetta, p.valore2);
+    }
 }
 
 void leggi_parametro_intero(lettore_dyx& l, parametro_intero_dy& p, const char* etichetta, int32_t scala)
@@ -237,6 +310,8 @@ void leggi_vettore(lettore_dyx& l, parametro_vettore_dy& p, const char* etichett
         if (!l.numero(x))
             return;
         p.valore[i] = x * scala;
+        if (!std::isfinite(p.valore[i]))
+            rifiuta_valore(etichetta, "non finito");
     }
 }
 

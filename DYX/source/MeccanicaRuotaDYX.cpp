@@ -240,6 +240,7 @@ void ruota_ttm_dy::carica(file& f)
     const char* t = l.token();
     if (t != nullptr && t[0] == 'R') {
         l.numero(raggio_cerchio.valore);
+        controlla_valore("RCERCHIO", raggio_cerchio.valore);
         leggi_parametro(l, k_cerchio, "KCERC", 0.00392f);
         leggi_parametro(l, l_cerchio, "LCERC", 0.002f);
         l.token();
@@ -249,6 +250,7 @@ void ruota_ttm_dy::carica(file& f)
         l_cerchio.valore = 40.0f;
     }
     l.numero(larghezza.valore);
+    controlla_valore("LARGHEZZA", larghezza.valore);
 
     leggi_parametro(l, raggio, "RAGGIO", 1.0f);
     leggi_parametro(l, bombatura, "BOMBATURA", 1.0f);
@@ -302,6 +304,8 @@ void ruota_ttm_dy::carica(file& f)
                 l.numero(b);
                 p.valore_min = a * v.scala;
                 p.escursione = b * v.scala - p.valore_min;
+                controlla_valore(v.etichetta, a * v.scala);
+                controlla_valore(v.etichetta, b * v.scala);
                 p.valore = p.valore_min + p.escursione / 2.0f;
             }
         }

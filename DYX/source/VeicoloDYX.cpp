@@ -88,6 +88,9 @@ veicolo_dy::veicolo_dy(const char* nome, const char* formato_directory)
         carica(formato_directory);
     } catch (...) {
         svuota_elenchi();
+        // A component's own check may have stopped the load first: the key read wrong is named too.
+        if (const char* t = valore_rifiutato_dy())
+            LOG_QUV(2, t, 0);
         LOG_QUV(2, CARICAMENTO_FALLITO, 0);
         throw CARICAMENTO_FALLITO;
     }
@@ -151,9 +154,16 @@ void veicolo_dy::carica(const char* formato_directory)
     if (!versione || strcmp(versione, VERSIONE_DYX) > 0)
         ERRORE_DY("veicolo richiede versione DYX piu recente!");
 
+    valore_rifiutato_dy();  // a note left by an earlier load is not this vehicle's
     leggi_base(l);
     aggiorna_masse();
 
+    // A value no component can run with stops the load at the section that read it, naming its key.
+    auto controlla_valori = [] {
+        if (const char* t = valore_rifiutato_dy())
+            ERRORE_DY(t);
+    };
+    controlla_valori();
     for (;;) {
         const char* t = l.token();
         if (!t || strcmp(t, "END") == 0)
@@ -165,10 +175,12 @@ void veicolo_dy::carica(const char* formato_directory)
             if (c) {
                 aggiungi_componente_dinamico(c, c->priorita);
                 rilascia(c);
+                controlla_valori();
                 continue;
             }
         }
         leggi_sezione(parola, l);
+        controlla_valori();
     }
 
     for (int i = 0; i < componenti_ordinati.numero; i++) {
@@ -188,11 +200,13 @@ void veicolo_dy::leggi_base(lettore_dyx& l)
     inerzia_base.etichetta = "R2INERZIABASE";
     inerzia_base.scala = massa_a_vuoto.valore;
     l.token();
-    for (float& v : inerzia_base.valore) {
+    for (int i = 0; i < 4; ++i) {
         float x;
         if (!l.numero(x))
             break;
-        v = x * inerzia_base.scala;
+        inerzia_base.valore[i] = x * inerzia_base.scala;
+        // The three moments are physical; the product of inertia may be zero or negative.
+        controlla_valore(i < 3 ? "R2INERZIABASE" : "R2INERZIABASE(XY)", inerzia_base.valore[i]);
     }
     leggi_parametro(l, rigidezza_torsionale, "RIGTORS", 1.0f);
     leggi_vettore(l, posizione_pilota, "POSPILOTA", 1.0f);

@@ -42,10 +42,11 @@ void copia(char* destinazione, const char* testo) {
 
 // The words of a version file: 1 "CNFG", 3 "VERSIONE_INSTALLATA", 7 the version, 9 the second text.
 bool leggi_file_versione(const char* percorso, char* versione, char* secondo_testo) {
-    file f(percorso, file_lettura_binaria);
+    file* f = apri_file_limitato_o_lancia(percorso, massimo_file_config);
     char parole[9][lunghezza_versione] = {};
     int lette = 0;
-    while (lette < 9 && prossima_parola(f.flusso, parole[lette], lunghezza_versione)) ++lette;
+    while (lette < 9 && prossima_parola(f->flusso, parole[lette], lunghezza_versione)) ++lette;
+    rilascia(f);
     if (lette < 1 || std::strncmp(parole[0], "CNFG", 4) != 0) {
         registra(2, "tipo file errato");
         return false;

@@ -7,6 +7,7 @@
 // Calling order: construct; occupa_posto; cambia_sessione(0, 0); passo every 2 ms step; cambia_sessione
 // for each later session; release.
 #pragma once
+#include "CanaleEvento.h"
 #include "Classifica.h"
 #include "DescrittoreEvento.h"
 #include "KQ_Elenchi.h"
@@ -40,6 +41,8 @@ public:
     elenco<pilota> piloti;           // one per slot, retained
     classifica classifica_sessione;  // the drivers taking part in the current session, in standings order
     guida_sostitutiva* guida_ia;     // may be null; not owned
+    canale_evento* canale;           // the network device unless a test gives its own; not owned
+    uint8_t destinatari[massimo_giocatori_evento + 1];  // by player id, of the last destinatari_stato
 
     // Builds the world from the circuit, the first drivers of the roster (as many as the circuit has car
     // places) and the circuit's obstacles. Any failure releases what was taken, logs "niente evento!" at
@@ -66,16 +69,31 @@ public:
     bool posto_libero(int32_t posto) const;
     bool controlla_password(int32_t password, int32_t posto) const;
 
+    // Marks in destinatari the players that receive the state of that vehicle: the drivers of the nearest
+    // cars ahead and behind it, and always the host (entry 1).
+    void destinatari_stato(int32_t veicolo);
+    // Handles one received message of the event; a malformed one is logged and dropped.
+    void gestisci_messaggio(int tipo, int mittente, registratore& r);
+    // The vehicle and object states due at the world's time, sent at the end of a step.
+    void invia_stati_periodici();
+
     int32_t numero_posti() const { return piloti.numero; }
     pilota* pilota_posto(int32_t posto) const { return piloti.voci[posto]; }
 
 private:
-    static bool modo_autorevole();
+    bool modo_autorevole() const;
+    int32_t massimo_giocatori() const;
+    int32_t attendi_ingresso(int32_t posto, int32_t password);
+    void scrivi_dati_pilota(registratore& w, int32_t posto) const;
+    void invia_dati_piloti(int destinazione);
+    void rispondi_sessione(int destinazione);
+    void rispondi_rifiuto(int destinazione, int codice);
+    void gestisci_ingresso(int mittente, registratore& r);
+    void gestisci_stato_veicolo(int mittente, registratore& r);
     void controlla_rete();
     void gestisci_messaggi();
     void invia_sessione();
     void invia_cambi_direzione();
     void invia_stato_gara();
-    void invia_stati_periodici();
     void rilascia_tutto();
 };

@@ -1,5 +1,6 @@
 #include "DescrittoreEvento.h"
 
+#include "CanaleEvento.h"
 #include "KQ_Drawer.h"
 #include "KQ_File.h"
 #include "KQ_Registratore.h"
@@ -178,11 +179,8 @@ int descrittore_evento::carica(const char* evento, const char* circuito)
     const int modo = dispositivo_rete.modo;
     if (modo == modo_rete_server || modo == modo_rete_client)
         opzioni_correnti.opzione_simulazione = 0;
-    if (modo == modo_rete_client) {
-        // The host's answer is asked for by the event's network code, which is not part of this build.
-        LOG_QUV(2, "descrittore evento: nessuna risposta dal server", 0);
-        return 1;
-    }
+    if (modo == modo_rete_client)
+        return richiedi_descrittore(canale_dispositivo(), *this, evento, circuito);
     copia_nome(nome_evento, evento);
     copia_nome(nome_circuito, circuito);
     try {

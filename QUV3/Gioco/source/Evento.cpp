@@ -14,14 +14,6 @@
 namespace {
 
 const char* const errore_evento = "niente evento!";
-const char* const errore_rete = "errore di rete";
-
-[[noreturn]] void fallisci_rete(const char* sorgente, int linea)
-{
-    scrivi_log(2, errore_rete, 0, sorgente, linea);
-    throw errore_rete;
-}
-#define FALLISCI_RETE() fallisci_rete(__FILE__, __LINE__)
 
 bool in_classifica(const pilota* p) { return !p->solo(); }
 
@@ -36,7 +28,9 @@ evento::evento(registratore_memoria* memoria, circuito_modello* circuito_, pilot
       circuito(nullptr),
       mondo(nullptr),
       piloti(1),
-      guida_ia(nullptr)
+      guida_ia(nullptr),
+      canale(&canale_dispositivo()),
+      destinatari{}
 {
     elenco<veicolo_modello>* temporanei = nullptr;
     elenco<ostacolo_modello>* ostacoli = nullptr;
@@ -86,25 +80,18 @@ void evento::rilascia_tutto()
         veicoli.rimuovi(veicoli.numero - 1);
 }
 
-bool evento::modo_autorevole() { return (dispositivo_rete.modo & 1) != 0; }
-
-int evento::verifica_posto(int32_t posto, int32_t)
-{
-    if (posto < 0 || dispositivo_rete.modo != modo_rete_client)
-        return 0;
-    // A client's question to the host travels with the event's messages; without them nothing answers.
-    return 1;
-}
+bool evento::modo_autorevole() const { return (canale->modo() & 1) != 0; }
 
 int evento::occupa_posto(int32_t posto, int32_t password)
 {
     const opzioni& o = opzioni_correnti;
-    const int modo = dispositivo_rete.modo;
+    const int modo = canale->modo();
     if (modo == modo_rete_client && posto >= 0) {
         if (posto < veicoli.numero) {
-            const int r = verifica_posto(posto, password);
-            if (r != 0)
-                return r;
+            const int32_t r = attendi_ingresso(posto, password);
+            if (r < 0)
+                return -r;
+            posto = r;
         }
     }
 
@@ -122,7 +109,7 @@ int evento::occupa_posto(int32_t posto, int32_t password)
         if (i == posto) {
             p->imposta_tipo(pilota_locale, circuito, &piloti);
             p->imposta_nome(o.nome_giocatore);
-            p->proprietario = dispositivo_rete.id_proprio();
+            p->proprietario = canale->id_proprio();
             classifica_sessione.aggiungi_pilota(p);
             if (i < mondo->corpi.numero)
                 mondo->indice_locale = i;
@@ -167,17 +154,6 @@ void evento::applica_sessione(int32_t indice, tempo_mondo t)
         classifica_sessione.inizia_sessione(circuito, tipo, giri, durata, limite);
 }
 
-int evento::cambia_sessione(int32_t indice, tempo_mondo t)
-{
-    if (dispositivo_rete.modo == modo_rete_client) {
-        // The host's session comes with the event's messages; without them nothing answers.
-        return 1;
-    }
-    applica_sessione(indice, t);
-    invia_sessione();
-    return 0;
-}
-
 void evento::passo()
 {
     controlla_rete();
@@ -185,7 +161,7 @@ void evento::passo()
 
     for (int32_t i = piloti.numero - 1; i >= 0; --i) {
         const pilota* p = piloti.voci[i];
-        if (p->tipo == pilota_remoto && p->proprietario != 0 && !dispositivo_rete.giocatore_presente(p->proprietario))
+        if (p->tipo == pilota_remoto && p->proprietario != 0 && !canale->giocatore_presente(p->proprietario))
             libera_posto(i);
     }
 
@@ -220,7 +196,7 @@ bool evento::assegna_posto(int32_t id, int32_t posto)
     pilota* p = piloti.voci[posto];
     if (p->tipo != pilota_remoto || p->proprietario == id)
         return false;
-    p->imposta_nome(dispositivo_rete.nome_giocatore(id));
+    p->imposta_nome(canale->nome_giocatore(id));
     p->proprietario = id;
     const bool mantieni = (descrittore.tipo[sessione] & tipo_evento::mantieni_posto) != 0 ||
                           opzioni_correnti.password_posti != 0;
@@ -254,25 +230,3 @@ bool evento::controlla_password(int32_t password, int32_t posto) const
 {
     return posto >= 0 && posto < piloti.numero && piloti.voci[posto]->codice == password;
 }
-
-void evento::controlla_rete()
-{
-    if (!dispositivo_rete.aggiorna())
-        FALLISCI_RETE();
-}
-
-// Messages reach the event only in a network game; each type's handling lives with the event's messages.
-// One that nothing here reads is dropped, so that it does not block the next.
-void evento::gestisci_messaggi()
-{
-    while (dispositivo_rete.tipo_ricevuto() != 0) {
-        dispositivo_rete.fine_lettura();
-        controlla_rete();
-    }
-}
-
-// The sends of a network game. In a local game the device has no peer, so nothing goes out.
-void evento::invia_sessione() {}
-void evento::invia_cambi_direzione() {}
-void evento::invia_stato_gara() {}
-void evento::invia_stati_periodici() {}

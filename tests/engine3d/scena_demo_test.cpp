@@ -11,6 +11,7 @@
 #include "Kr8_Shader.h"
 #include "Kr8_Texture2d.h"
 #include "banco_gl.h"
+#include "luci_prova.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -107,26 +108,7 @@ protected:
     }
 
     // Sun from the upper left, sky ambient; no fog.
-    void luci(mondo3d& m)
-    {
-        auto* sole = new luce3d("sole", GL_LIGHT0);
-        const float direzione[4] = {-1.0f, 1.2f, 0.3f, 0.0f};
-        std::copy(direzione, direzione + 4, sole->posizione);
-        for (int i = 0; i < 3; ++i)
-            sole->diffusa[i] = 0.9f;
-        sole->diffusa[3] = sole->ambiente[3] = sole->speculare[3] = 1.0f;
-        m.aggiungi_luce(sole);
-        rilascia(sole);
-        auto* cielo = new luce3d("cielo", GL_LIGHT1);
-        cielo->posizione[1] = 1.0f;
-        cielo->posizione[3] = 0.0f;
-        for (int i = 0; i < 3; ++i)
-            cielo->ambiente[i] = 0.3f;
-        cielo->ambiente[3] = cielo->diffusa[3] = cielo->speculare[3] = 1.0f;
-        m.imposta_luce_principale(cielo);
-        rilascia(cielo);
-        glFogf(GL_FOG_DENSITY, 0.0f);
-    }
+    void luci(mondo3d& m) { imposta_luci_prova(m, -1.0f, 1.2f, 0.3f); }
 
     void aggiungi(mondo3d& m, entita3d* e, int priorita)
     {

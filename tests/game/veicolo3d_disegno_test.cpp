@@ -25,6 +25,7 @@
 #include "Veicolo3d.h"
 #include "VeicoloModello.h"
 #include "conta_allocazioni.h"
+#include "engine3d/luci_prova.h"
 #include "game/contenuto_gioco.h"
 
 namespace banco_gl {
@@ -106,26 +107,7 @@ protected:
     }
     static void contesto_gl_viewport();
     // A sun from the upper right and a sky ambient, no fog.
-    static void luci(mondoQUV3d& m)
-    {
-        auto* sole = new luce3d("sole", GL_LIGHT0);
-        const float direzione[4] = {0.6f, 1.2f, 0.4f, 0.0f};
-        std::copy(direzione, direzione + 4, sole->posizione);
-        for (int i = 0; i < 3; ++i)
-            sole->diffusa[i] = 0.9f;
-        sole->diffusa[3] = sole->ambiente[3] = sole->speculare[3] = 1.0f;
-        m.aggiungi_luce(sole);
-        rilascia(sole);
-        auto* cielo = new luce3d("cielo", GL_LIGHT1);
-        cielo->posizione[1] = 1.0f;
-        cielo->posizione[3] = 0.0f;
-        for (int i = 0; i < 3; ++i)
-            cielo->ambiente[i] = 0.3f;
-        cielo->ambiente[3] = cielo->diffusa[3] = cielo->speculare[3] = 1.0f;
-        m.imposta_luce_principale(cielo);
-        rilascia(cielo);
-        glFogf(GL_FOG_DENSITY, 0.0f);
-    }
+    static void luci(mondoQUV3d& m) { imposta_luci_prova(m, 0.6f, 1.2f, 0.4f); }
     bool aggiunto_ = false;
 };
 

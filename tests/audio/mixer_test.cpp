@@ -1,7 +1,10 @@
 #include "aiuto_audio.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 TEST(Mixer, GainsOfNonPositionedAndPositionedSources)
 {
@@ -311,4 +314,86 @@ TEST(Mixer, ShortLengthsAreHandled)
     auto u = mixa_frame(*d, 1500);
     EXPECT_EQ(u.size(), 3000u);
     EXPECT_EQ(u[2999], 0);
+}
+
+TEST(Mixer, SourceEffectsExactSamples)
+{
+    // A positioned source at the listener (both gains 0.5); the left channel of the frames listed.
+    struct caso {
+        const char* nome;
+        std::vector<float> campioni;  // frame f plays campioni[f + 1]
+        std::function<void(suono_campionato&)> imposta;
+        std::vector<std::pair<int, float>> attesi;  // frame, mixed value before the integer step
+    };
+    std::vector<float> impulso(400, 0.0f);
+    impulso[1] = 1.0f;
+    // The flutter's targets from the law r^2 x depth + (1 - depth), r = draw / 32768, with the source's
+    // sequence started at 0 (seed x 1103515245 + 12345, bits 16-30): draws 0 and 21468, so t1 = 0.5 and
+    // t2 = 0.655151^2 x 0.5 + 0.5 = 0.714612.
+    const float t1 = 0.5f, t2 = 0.714612f;
+    const caso casi[] = {
+        // Own echo, gain 0.5 (kept, not halved), 100 samples: x + 0.5 x D[i - 100] once ...
+        {"own echo once", impulso, [](suono_campionato& s) { s.imposta_ritardo(0.5f, false, 100.5f / 44100.0f); },
+         {{0, 0.5f}, {99, 0.0f}, {100, 0.25f}, {101, 0.0f}, {200, 0.0f}}},
+        // ... and fed back into the source's line: 0.5, 0.25, 0.125 of the impulse at 100, 200, 300.
+        {"own echo repeating", impulso,
+         [](suono_campionato& s) { s.imposta_ritardo(0.5f, true, 100.5f / 44100.0f); },
+         {{0, 0.5f}, {100, 0.25f}, {200, 0.125f}, {300, 0.0625f}, {301, 0.0f}}},
+        // Flutter of depth 0.5, phase step 0.5: the phase wraps at frames 2 and 4, so the gain is
+        // 0, 0, t1 / 2, t1, (t1 + t2) / 2 and t2 (w = 0.5 then 1).
+        {"flutter law", costante(64, 0.5f),
+         [](suono_campionato& s) {
+             s.imposta_fluttuazione(0.5f, 1.0f);
+             s.passo_modulazione = 0.5f;
+             s.seme = 0;
+         },
+         {{0, 0.0f}, {1, 0.0f}, {2, 0.125f * t1}, {3, 0.25f * t1}, {4, 0.125f * (t1 + t2)}, {5, 0.25f * t2}}},
+    };
+    for (const caso& k : casi) {
+        auto d = nuovo_dispositivo();
+        sorgente s(k.campioni, 0);
+        s->ciclico = 1;
+        k.imposta(*s.s);
+        d->suona(s.s);
+        d->aggiorna();
+        auto b = mixa_frame(*d, 310);
+        for (const auto& [frame, valore] : k.attesi)
+            EXPECT_NEAR(b[2 * frame], atteso(valore), 1) << k.nome << " frame " << frame;
+        d->ferma_suoni();
+    }
+}
+
+TEST(Mixer, LimiterTestsEachChannelInTurn)
+{
+    // Sources 2 m to the left and to the right (gain 0.5 on their side only): L and R are half their
+    // samples. The left channel is tested first, the right one with the gain the left may have lowered.
+    struct caso {
+        const char* nome;
+        float sinistra, destra;  // the two sources' first samples; the second ones are 0.5
+        int primo_sinistro, primo_destro;
+        float guadagno;          // after the first frame
+        int secondo_destro;      // 0.25 x that gain
+    };
+    const caso casi[] = {
+        {"loud right only", 0.0f, 4.0f, 0, 32767, 0.5f + 0.5f * 0.0001f, 4096},
+        {"loud left only", 4.0f, 0.0f, 32767, 0, 0.5f + 0.5f * 0.0001f, 4096},
+        // L = 2 halves the gain, then R = 4 x 0.5 halves it again.
+        {"both, right louder", 4.0f, 8.0f, 32767, 32767, 0.25f + 0.75f * 0.0001f, 2048},
+        {"quiet", 1.0f, 1.0f, atteso(0.5f), atteso(0.5f), 1.0f, 8192},
+    };
+    for (const caso& k : casi) {
+        auto d = nuovo_dispositivo();
+        const std::vector<float> a = {0.0f, k.sinistra, 0.5f, 0.5f}, c = {0.0f, k.destra, 0.5f, 0.5f};
+        sorgente sx(a, 0), dx(c, 0);
+        sx->posizione[0] = -2.0f;
+        dx->posizione[0] = 2.0f;
+        d->suona(sx.s);
+        d->suona(dx.s);
+        d->aggiorna();
+        auto b = mixa_frame(*d, 2);
+        EXPECT_EQ(b[0], k.primo_sinistro) << k.nome;
+        EXPECT_EQ(b[1], k.primo_destro) << k.nome;
+        EXPECT_NEAR(b[3], k.secondo_destro, 1) << k.nome;
+        EXPECT_FLOAT_EQ(d->guadagno_limitatore, k.guadagno + (1.0f - k.guadagno) * 0.0001f) << k.nome;
+    }
 }

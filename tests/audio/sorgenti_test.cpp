@@ -21,6 +21,11 @@ TEST(AggiornamentoSuoni, DistanceDopplerAndPanningOfPositionedSources)
         {"0.99 m is centred", {0.99f, 0, 0}, {0, 0, 0}, 44100, 1, 1, 0.5f, 0.5f, 50, 44100, 1},
         {"2 m ahead, attenuated", {0, 0, -2}, {0, 0, 0}, 44100, 1, 1, 0.25f, 0.25f, 25, 44100, 1},
         {"behind is centred", {0, 0, 3}, {0, 0, 0}, 44100, 1, 1, 1.0f / 6, 1.0f / 6, 16, 44100, 1},
+        // Behind and 1 m to a side, sqrt(5) m away: a = -2.677945 (right) or 2.677945 (left), past the
+        // side zone: the near side takes 1 + (pi - |a|) = 1.463648, the far side 0.536352, each x v x 0.5
+        // with v = 1 / sqrt(5).
+        {"behind on the right", {1, 0, 2}, {0, 0, 0}, 44100, 1, 1, 0.119932f, 0.327282f, 22, 44100, 1},
+        {"behind on the left", {-1, 0, 2}, {0, 0, 0}, 44100, 1, 1, 0.327282f, 0.119932f, 22, 44100, 1},
         {"receding at 0.7", {0, 0, -10}, {0, 0, -0.7f}, 44100, 1, 0.5f, 0.05f, 0.05f, 5, 44100, 1},
         {"approaching at 0.35", {0, 0, -10}, {0, 0, 0.35f}, 44100, 1, 2.0f, 0.05f, 0.05f, 5, 44100, 1},
         {"approaching at 0.63 is silent", {0, 0, -1}, {0, 0, 0.63f}, 22050, 1, 0.5f, 0, 0, 0, 22050, 1},

@@ -44,7 +44,8 @@ inline std::string con_valori(std::string t, const std::vector<std::pair<std::st
 
 // The demo content in the current folder: circuit, obstacles, the demo car with its setup and parameters.
 // The demo circuit has no kerbs, only sand beside the tarmac: the line keeps the car's wheels (0.77 m from
-// its centre) on the tarmac by margins wider than the shipped ones.
+// its centre) on the tarmac by margins wider than the shipped ones. Its segments are some 5 m long, so the
+// pit lane's corner look-ahead, counted in segments, is a fifth of the shipped one.
 inline void prepara_contenuto()
 {
     prepara_demo();
@@ -53,7 +54,8 @@ inline void prepara_contenuto()
     const std::string t = cartella_temporanea::leggi(percorso_parametri);
     cartella_temporanea::scrivi(percorso_parametri, con_valori(t, {{"LATOPISTALENTA", "1.200000"},
                                                                    {"LATOPISTAVELOCE", "1.400000"},
-                                                                   {"LATOPISTAESTERNO", "1.600000"}}));
+                                                                   {"LATOPISTAESTERNO", "1.600000"},
+                                                                   {"ANTICIPOCURVBOX", "0.040000"}}));
 }
 
 // The learned file of a complete line on the demo circuit, made on the first call in a folder of its

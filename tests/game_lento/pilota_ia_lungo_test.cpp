@@ -3,6 +3,7 @@
 #include "game/banco_pilota_ia.h"
 
 #include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -64,6 +65,23 @@ protected:
                 << "wheel " << w << " off the tarmac at " << v(i)->tracciamento.distanza_pista << " m, zone " << z
                 << ", lateral " << v(i)->tracciamento.laterale_pista;
     }
+    // Laps of one car in practice from the learned file: its crossings' lap times (the out-lap left out).
+    std::vector<int32_t> giri_di_prova(int giri_voluti)
+    {
+        std::vector<int32_t> giri;
+        int ultimo = 0;
+        for (int k = 0; k < (giri_voluti + 2) * 80 * 500 && static_cast<int>(giri.size()) < giri_voluti; ++k) {
+            passo();
+            const pilota* q = p(0);
+            EXPECT_FALSE(q->flag & flag_pilota::sospeso);
+            if (q->gara.giri_passati != ultimo) {
+                ultimo = q->gara.giri_passati;
+                if (ultimo > 1)
+                    giri.push_back(q->gara.tempo_giro);
+            }
+        }
+        return giri;
+    }
     // Never damaged, suspended, given up or stuck.
     void controlla_salute(int i)
     {
@@ -108,6 +126,166 @@ TEST_F(PilotaIALungo, OneCarLeavesItsBoxAfterItsStopAndDrivesFiveLaps)
     const double media = 5.0 * circuito->lunghezza_totale / (static_cast<double>(totale) / 1000.0) * 3.6;
     std::printf("mean lap speed %.1f km/h\n", media);
     EXPECT_GE(media, 80.0);
+}
+
+TEST_F(PilotaIALungo, TenLapsOfPracticeLearnAndASecondRunStartsFromWhatTheFirstWrote)
+{
+    semina_casuale(7);
+    prepara_contenuto();
+    costruisci(1);
+    const parametri_ia predefiniti = ia()->parametri;
+    const float consumo = ia()->consumo_giro, usura = ia()->usura_giro;
+    sessione(tipo_evento::prove, 1000, 3600000);
+    const std::vector<int32_t> primi = giri_di_prova(10);
+    ASSERT_EQ(primi.size(), 10u);
+    for (size_t i = 0; i < primi.size(); ++i)
+        std::printf("first run, lap %zu: %d ms\n", i + 1, primi[i]);
+    int cambiati_d = 0, cambiati_a = 0;
+    for (int k = 0; k < ia()->numero_staccate; ++k) {
+        cambiati_d += ia()->distanza_staccata[k] != predefiniti.f_dist_base;
+        cambiati_a += ia()->accelerazione_staccata[k] != predefiniti.f_vel_base;
+    }
+    std::printf("braking points %d: %d distance factors and %d accelerations learned; fuel %.3f, wear %.5f\n",
+                ia()->numero_staccate, cambiati_d, cambiati_a, ia()->consumo_giro, ia()->usura_giro);
+    EXPECT_GT(cambiati_d, 0);
+    EXPECT_GT(cambiati_a, 0);
+    EXPECT_NE(ia()->consumo_giro, consumo);
+    EXPECT_NE(ia()->usura_giro, usura);
+    EXPECT_GT(ia()->giri_effettuati, 0);
+    // Settled: the last three laps within 2 % of each other.
+    const int32_t a = primi[7], b = primi[8], c = primi[9];
+    EXPECT_LE(std::max({a, b, c}), std::min({a, b, c}) * 1.02);
+
+    // The second run reads the file the first one wrote when its last driver went.
+    smonta();
+    const std::string appreso = cartella_temporanea::leggi(banco_ia::percorso_appreso);
+    ASSERT_NE(appreso.find("GIRIEFFETTUATI: "), std::string::npos);
+    semina_casuale(7);
+    costruisci(1);
+    EXPECT_TRUE(ia()->completa());
+    EXPECT_GT(ia()->giri_effettuati, 0);
+    sessione(tipo_evento::prove, 1000, 3600000);
+    const std::vector<int32_t> secondi = giri_di_prova(1);
+    ASSERT_EQ(secondi.size(), 1u);
+    std::printf("second run, lap 1: %d ms (first run %d ms)\n", secondi[0], primi[0]);
+    EXPECT_LE(secondi[0], primi[0] * 1.02);
+}
+
+// A stint of two laps: at the end of the out-lap the car wants a stop, takes the pit lane, stands in its own
+// box refuelling, leaves after its stop and is back on the track after the pit exit.
+TEST_F(PilotaIALungo, APracticeStopInItsOwnBox)
+{
+    semina_casuale(3);
+    prepara_contenuto();
+    costruisci(1);
+    ia()->usura_giro = 0.4f;
+    sessione(tipo_evento::prove | tipo_evento::rifornimento, 1000, 3600000);
+    ASSERT_EQ(p(0)->giri_stint, 2);
+    const int32_t sosta = p(0)->tempo_sosta;
+    int fase = 0;  // 0 out-lap, 1 stop wanted, 2 in the pit lane, 3 in the box, 4 left it, 5 back on the track
+    int32_t arrivo = -1, partenza = -1;
+    float carburante = 0.0f;
+    for (int k = 0; k < 200 * 500 && fase < 5; ++k) {
+        passo();
+        const uint32_t z = zona(0);
+        ASSERT_NO_FATAL_FAILURE(controlla_salute(0));
+        switch (fase) {
+        case 0:
+            // The driver sees the crossing at its next step.
+            if (p(0)->gara.giri_passati >= 1 && p(0)->giri_visti >= 1) {
+                ASSERT_TRUE(p(0)->flag & flag_pilota::sosta_richiesta);
+                fase = 1;
+            }
+            break;
+        case 1:
+            if (z == zona_corsia_box) {
+                EXPECT_TRUE(p(0)->flag & flag_pilota::in_corsia_box);
+                fase = 2;
+            }
+            break;
+        case 2:
+            if ((p(0)->flag & flag_pilota::in_box) && -u(0) < kmh) {
+                arrivo = mondo->tempo();
+                carburante = v(0)->serbatoio(0)->carburante();
+                fase = 3;
+            }
+            break;
+        case 3:
+            if (!(p(0)->flag & flag_pilota::in_box)) {
+                partenza = mondo->tempo();
+                EXPECT_GE(p(0)->tempo_box, 0);
+                EXPECT_FALSE(p(0)->flag & flag_pilota::sosta_richiesta);
+                fase = 4;
+            } else if (-u(0) < kmh) {
+                EXPECT_GE(v(0)->serbatoio(0)->carburante(), carburante);
+            }
+            break;
+        case 4:
+            if (z == zona_tracciato)
+                fase = 5;
+            break;
+        }
+    }
+    std::printf("stop wanted, in the box at %d ms, out at %d ms (stop %d ms), back on the track at %d ms\n", arrivo,
+                partenza, sosta, mondo->tempo());
+    ASSERT_EQ(fase, 5);
+    EXPECT_GE(partenza - arrivo, sosta);
+    float sosta_box = 0.0f;
+    ASSERT_TRUE(distanza_sosta_box(*circuito, 0, sosta_box));
+    EXPECT_GT(v(0)->serbatoio(0)->carburante(), carburante) << "refuelled";
+}
+
+// Four cars: a qualifying session gives the grid, then three laps from the lights.
+TEST_F(PilotaIALungo, FourCarsQualifyThenRaceThreeLapsFromTheGrid)
+{
+    semina_casuale(11);
+    prepara_contenuto();
+    costruisci(4);
+    sessione(tipo_evento::qualifica, 1000, 240000);
+    int32_t giro_migliore = 0;
+    for (int k = 0; k < 260 * 500; ++k) {
+        passo();
+        for (int i = 0; i < 4; ++i)
+            ASSERT_NO_FATAL_FAILURE(controlla_salute(i));
+    }
+    for (int i = 0; i < 4; ++i) {
+        std::printf("qualifying: car %d best lap %d ms, position %d\n", i, p(i)->gara.miglior_giro, p(i)->gara.posizione);
+        EXPECT_GT(p(i)->gara.posizione, 0);
+        if (p(i)->gara.miglior_giro > 0 && (giro_migliore == 0 || p(i)->gara.miglior_giro < giro_migliore))
+            giro_migliore = p(i)->gara.miglior_giro;
+    }
+    ASSERT_GT(giro_migliore, 0);
+
+    sessione(tipo_evento::gara, 3, 3600000, true);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_GT(p(i)->gara.posizione, 0) << "positions carried from qualifying";
+    const int32_t limite = 3 * giro_migliore * 3 / 2 + 60000;
+    int64_t allocazioni = 0;
+    int32_t fermo_massimo = 0;
+    bool tutti = false;
+    while (mondo->tempo() < limite && !tutti) {
+        if (mondo->tempo() == 20000) {
+            conta_allocazioni conta;
+            for (int k = 0; k < 5000; ++k)
+                passo();
+            allocazioni = conta.numero();
+        }
+        passo();
+        tutti = true;
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_NO_FATAL_FAILURE(controlla_salute(i));
+            fermo_massimo = std::max(fermo_massimo, p(i)->tempo_fermo);
+            tutti = tutti && (p(i)->gara.stato & stato_gara::bandiera_scacchi);
+        }
+    }
+    for (int i = 0; i < 4; ++i)
+        std::printf("race: car %d position %d laps %d total %d ms\n", i, p(i)->gara.posizione, p(i)->gara.giri_completati,
+                    p(i)->gara.fine_ultimo_giro);
+    std::printf("chequered by %d ms (limit %d ms); longest stop outside the box %d ms\n", mondo->tempo(), limite,
+                fermo_massimo);
+    EXPECT_TRUE(tutti);
+    EXPECT_LE(fermo_massimo, 16000);
+    EXPECT_EQ(allocazioni, 0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Long runs of the computer drivers on the demo circuit: laps from the box, learning, a race from the grid
 // and a pit stop. Each prints its lap times and its wall-clock time.
+#include "game/banco_evento.h"
 #include "game/banco_pilota_ia.h"
 
 #include <chrono>
@@ -286,6 +287,73 @@ TEST_F(PilotaIALungo, FourCarsQualifyThenRaceThreeLapsFromTheGrid)
     EXPECT_TRUE(tutti);
     EXPECT_LE(fermo_massimo, 16000);
     EXPECT_EQ(allocazioni, 0);
+}
+
+// The same through the event itself: four computer drivers of the demo roster, a qualifying session, then
+// a three-lap race, every step an event step.
+TEST(PilotaIAEvento, FourComputerDriversQualifyAndRaceThroughTheEventStep)
+{
+    const auto inizio = std::chrono::steady_clock::now();
+    cartella_temporanea cartella;
+    opzioni_evento opzioni;
+    pezzi_evento pezzi;
+    semina_casuale(5);
+    prepara_contenuto_evento(false);
+    const std::string t = cartella_temporanea::leggi(banco_ia::percorso_parametri);
+    cartella_temporanea::scrivi(banco_ia::percorso_parametri, banco_ia::con_valori(t, {{"LATOPISTALENTA", "1.200000"},
+                                                                                     {"LATOPISTAVELOCE", "1.400000"},
+                                                                                     {"LATOPISTAESTERNO", "1.600000"},
+                                                                                     {"ANTICIPOCURVBOX", "0.040000"}}));
+    cartella_temporanea::scrivi(banco_ia::percorso_appreso, banco_ia::testo_appreso());
+    pezzi.carica(4);
+    descrittore_evento& d = pezzi.descrittore;
+    d.numero_sessioni = 2;
+    d.tipo[0] = tipo_evento::qualifica;
+    d.tipo[1] = tipo_evento::gara;
+    d.giri[0] = 1000;
+    d.durata[0] = 240000;
+    d.giri[1] = 3;
+    d.durata[1] = 3600000;
+    for (int i = 0; i < 2; ++i) {
+        d.limite_velocita[i] = 60.0f * kmh;
+        for (uint32_t& r : d.regole[i])
+            r = 0;
+    }
+    opzioni_correnti.piloti_ia = 4;
+    pezzi.costruisci();
+    evento* e = pezzi.e;
+    ASSERT_EQ(e->occupa_posto(-1, 0), 0);
+    ASSERT_EQ(e->numero_posti(), 4);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(e->pilota_posto(i)->tipo, pilota_ia);
+    ASSERT_TRUE(e->pilota_posto(0)->info_ia->completa());
+
+    ASSERT_EQ(e->cambia_sessione(0, 0), 0);
+    corri_sessione(e, 250 * 500);
+    int32_t giro_migliore = 0;
+    for (int i = 0; i < 4; ++i) {
+        const pilota* q = e->pilota_posto(i);
+        std::printf("qualifying: slot %d best lap %d ms, position %d\n", i, q->gara.miglior_giro, q->gara.posizione);
+        if (q->gara.miglior_giro > 0 && (giro_migliore == 0 || q->gara.miglior_giro < giro_migliore))
+            giro_migliore = q->gara.miglior_giro;
+    }
+    ASSERT_GT(giro_migliore, 0);
+
+    ASSERT_EQ(e->cambia_sessione(1, 0), 0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_GT(e->pilota_posto(i)->gara.posizione, 0) << "positions carried from qualifying";
+    const int32_t limite = 3 * giro_migliore * 3 / 2 + 60000;
+    const int64_t passi = corri_sessione(e, limite / 2);
+    for (int i = 0; i < 4; ++i) {
+        const pilota* q = e->pilota_posto(i);
+        std::printf("race: slot %d position %d laps %d\n", i, q->gara.posizione, q->gara.giri_completati);
+        EXPECT_TRUE(q->gara.stato & stato_gara::bandiera_scacchi) << i;
+        EXPECT_FALSE(q->flag & flag_pilota::sospeso) << i;
+        EXPECT_EQ(e->veicoli.voci[i]->riepilogo_danni, 0u) << i;
+    }
+    std::printf("race over after %.1f s of %.1f s allowed; wall clock %.1f s\n", passi * 0.002, limite / 1000.0,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - inizio).count());
+    EXPECT_LT(passi, limite / 2);
 }
 
 }  // namespace

@@ -120,7 +120,10 @@ public:
     float guadagno_da;
     float guadagno_a;
     uint32_t seme;               // the source's own random sequence (flutter)
-    float* linea_ritardo;        // owned, lunghezza_linea_ritardo floats, allocated once
+    float* linea_ritardo;        // owned, lunghezza_linea_ritardo floats; null until an echo or double tap is set
+
+private:
+    void prepara_linea_ritardo(float guadagno);
 };
 
 // A source that plays a sample array: from a retained suono_buffer, or from an array it does not own.

@@ -267,8 +267,16 @@ suono::suono(int bidimensionale_)
       guadagno_da(0.0f),
       guadagno_a(0.0f),
       seme(semi_distribuiti += 0x9E3779B9u),
-      linea_ritardo(new float[lunghezza_linea_ritardo]())
+      linea_ritardo(nullptr)
 {
+}
+
+// The delay line is made the first time an echo or a double tap is asked for, on the main thread before
+// the gain that lets the mixer read it is set under the lock; most sources never get one.
+void suono::prepara_linea_ritardo(float guadagno)
+{
+    if (guadagno > 0.0f && linea_ritardo == nullptr)
+        linea_ritardo = new float[lunghezza_linea_ritardo]();
 }
 
 suono::~suono()
@@ -292,6 +300,7 @@ int suono::genera(float* destinazione, int n)
 
 void suono::imposta_ritardo_doppio(float g, float secondi)
 {
+    prepara_linea_ritardo(g);
     blocco_audio blocco;
     guadagno_doppio = guadagno_dimezzato(g);
     ritardo_doppio = ritardo_in_campioni(secondi, 19999);
@@ -315,6 +324,7 @@ void suono::imposta_fluttuazione(float profondita, float intervallo_secondi)
 
 void suono::imposta_ritardo(float g, bool ripetuto, float secondi)
 {
+    prepara_linea_ritardo(g);
     blocco_audio blocco;
     guadagno_eco = limita_0_1(g);
     eco_ripetuto = ripetuto ? 1.0f : 0.0f;
@@ -843,7 +853,7 @@ void sound_device::mixa(int16_t* flusso, int bytes)
                     centro[k] += x[k] * g;
                 continue;
             }
-            if (s->guadagno_eco + s->guadagno_doppio > 0.0001f)
+            if (s->guadagno_eco + s->guadagno_doppio > 0.0001f && s->linea_ritardo != nullptr)
                 applica_ritardo(s, x, prodotti);
             if (s->profondita_tremolo + s->profondita_fluttuazione > 0.0001f)
                 applica_modulazione(s, x, prodotti);

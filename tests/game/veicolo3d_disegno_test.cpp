@@ -498,3 +498,42 @@ TEST_F(Veicolo3dProva, DrawingAndTheSoundUpdateAllocateNothing)
     EXPECT_EQ(disegno, 0);
     EXPECT_EQ(suono, 0);
 }
+
+namespace {
+
+long residente_kb()
+{
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    long pagine = 0, residenti = 0;
+    if (f != nullptr) {
+        if (std::fscanf(f, "%ld %ld", &pagine, &residenti) != 2)
+            residenti = 0;
+        std::fclose(f);
+    }
+    return residenti * 4;
+}
+
+}  // namespace
+
+TEST_F(Veicolo3dProva, TwentyCarsPresentationsStayWithinTheirSoundBudget)
+{
+    // Budget: 1 MB a car for its presentation and sounds. A source gets its delay line only when an
+    // echo or a double tap is set, which no vehicle sample asks for.
+    const long prima = residente_kb();
+    std::vector<veicolo_modello*> auto_;
+    std::vector<veicolo3d*> presentazioni;
+    for (int i = 0; i < 20; ++i) {
+        auto_.push_back(new veicolo_modello("gt86", "pilota_base", "", "base", "GT86"));
+        presentazioni.push_back(auto_.back()->ottieni_veicolo3d());
+    }
+    const long dopo = residente_kb();
+    for (veicolo3d* x : presentazioni) {
+        for (int s = 0; s < x->numero_campioni; ++s)
+            EXPECT_EQ(x->campioni[s].sorgente->linea_ritardo, nullptr) << s;
+        rilascia(x);
+    }
+    for (veicolo_modello* m : auto_)
+        rilascia(m);
+    std::printf("20 cars with their presentations: %ld KB resident more\n", dopo - prima);
+    EXPECT_LT(dopo - prima, 20 * 1024);
+}

@@ -325,3 +325,53 @@ TEST_F(PilotaIA, LightFixedAndFarBodiesNeverChangeThePedalOrTheShift)
 }
 
 }  // namespace
+
+namespace {
+
+// Near the rev limit in top gear the top gear lengthens by half a percent, and the lap end learns the
+// overall top-gear ratio from it.
+TEST_F(PilotaIA, TheTopGearLengthensPastTheRevLimitAndTheLapLearnsIt)
+{
+    prepara_contenuto();
+    costruisci(1);
+    sessione(tipo_evento::prove, 10, 600000);
+    const double d = lontano_da_incroci();
+    ASSERT_GT(d, 0.0);
+    sulla_pista(0, d, ia()->offset[segmento_di(punto_a_distanza(*circuito, d, 0).codice)]);
+    mondo->avanza();
+    scatola_cambio_dy* c = v(0)->cambio(0);
+    const float rapporto = c->rapporto_totale(-1.0f);
+    const float appreso = ia()->rapporto_massimo;
+    const float limite = ia()->parametri.giri_motore_max;
+    struct caso {
+        const char* nome;
+        bool ultima, veloce, allunga;
+    } casi[] = {
+        {"top gear, fast, past the limit", true, true, true},
+        {"a lower gear", false, true, false},
+        {"top gear below VELMINIMA", true, false, false},
+    };
+    for (const caso& k : casi) {
+        SCOPED_TRACE(k.nome);
+        c->rapporto_totale(rapporto);
+        c->marcia_inserita = k.ultima ? c->numero_marce.valore - 1 : c->numero_marce.valore - 2;
+        c->velocita_rotazione = 2.0f * limite;
+        v(0)->cinematica->vel_lineare_ass[2] = k.veloce ? -0.05f : -0.005f;
+        v(0)->flag = (v(0)->flag | CORPO_SOLO_RUOTE | CORPO_GIOCO) & ~CORPO_IN_SCIA;
+        p(0)->spostamento = 0.0f;
+        p(0)->flag &= ~flag_pilota::giro_non_valido;
+        p(0)->giri_visti = p(0)->gara.giri_passati;
+        // 0.995 x this + 0.005 x twice the limit is just above the limit.
+        p(0)->giri_motore_filtrati = limite * 0.9999f;
+        p(0)->guida_ia(circuito);
+        EXPECT_NEAR(c->rapporto_totale(-1.0f), k.allunga ? rapporto * 1.005f : rapporto, rapporto * 1e-5f);
+        EXPECT_EQ((p(0)->flag & flag_pilota::giro_non_valido) != 0, k.allunga);
+    }
+    // The lap end folds the ratio in: 0.0156 of it, 0.9844 of the learned one.
+    c->rapporto_totale(rapporto * 1.005f);
+    p(0)->gara.giri_passati += 1;
+    p(0)->guida_ia(circuito);
+    EXPECT_NEAR(ia()->rapporto_massimo, 0.0156f * rapporto * 1.005f + 0.9844f * appreso, 1e-5f);
+}
+
+}  // namespace

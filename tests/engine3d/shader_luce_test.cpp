@@ -1,0 +1,135 @@
+// Generated programs drawn for real: one lit quad per term family of the surface model (diffuse and
+// wrapped diffuse, specular, the Fresnel blend, fog, premultiplied alpha), the centre pixel against the
+// value worked out by hand from the program's formulas.
+#include "Kr8_Cache.h"
+#include "Kr8_GL.h"
+#include "Kr8_Shader.h"
+#include "banco_gl.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct vettore {
+    float x, y, z;
+};
+
+struct caso_luce {
+    const char* nome;
+    uint32_t flag_materiale;
+    vettore normale;          // the quad's vertex normal (unit length: light factor 1)
+    vettore sole;             // direction to light 0, eye space
+    float sole_diffuso, sole_speculare;
+    float cielo_ambiente;     // light 1: this ambient, no diffuse, from behind the quad (0, 0, -1)
+    float diffuso;            // material diffuse rgb (its alpha, the Fresnel factor, is 1)
+    float opacita;            // material ambient alpha
+    float speculare;          // material specular rgb (its alpha 0)
+    float densita_nebbia;     // fog colour red
+    int r, g, b;
+};
+
+// The quad lies at eye depth -0.5, so the observer is straight ahead of every pixel's centre
+// (o = (0, 0, 1) in eye space) and the fog factor is exp(-0.5 x density). Shininess 2, emission alpha 1.
+// Light 1 from behind gives val = -N.z in the sky step, so c.a = 1 - (0.5 - 0.5 N.z).
+// Gamma: the result is square-rooted, then written as x 255.
+const caso_luce casi_luce[] = {
+    // d = 0.5 x max(l.p, 0) = 0.5 x 0.8 = 0.4: sqrt 0.632456 -> 161.3.
+    {"diffuse, light in front", 0, {0, 0, 1}, {0, 0.6f, 0.8f}, 0.5f, 0, 0, 1, 1, 0, 0, 161, 161, 161},
+    // max(-0.8, 0) = 0.
+    {"diffuse, light behind", 0, {0, 0, 1}, {0, 0.6f, -0.8f}, 0.5f, 0, 0, 1, 1, 0, 0, 0, 0, 0},
+    // Wrapped: min(l.p + 1, 1) = 0.2, d = 0.1: sqrt 0.316228 -> 80.6.
+    {"wrapped diffuse, light behind", 0x400000, {0, 0, 1}, {0, 0.6f, -0.8f}, 0.5f, 0, 0, 1, 1, 0, 0, 81, 81, 81},
+    // min(1.8, 1) = 1, d = 0.5: sqrt 0.707107 -> 180.3.
+    {"wrapped diffuse, light in front", 0x400000, {0, 0, 1}, {0, 0.6f, 0.8f}, 0.5f, 0, 0, 1, 1, 0, 0, 180, 180,
+     180},
+    // Half vector along the normal: s = 0.25 x 1^2 x 2 = 0.5; d = s x 0.8 = 0.4 -> 161.3.
+    {"specular", 0, {0, 0, 1}, {0, 0, 1}, 0, 1, 0, 1, 1, 0.8f, 0, 161, 161, 161},
+    // Grazing view: N = (0, 0.8, 0.6), so o.p = 0.6 and c.a = 1 - (0.5 - 0.3) = 0.8; s = the sky's ambient 1,
+    // d = 0 (diffuse colour 0): d = mix(0, 1, 0.8 x (1 - 0.6)^5) = 0.008192: sqrt 0.090510 -> 23.1.
+    {"Fresnel blend", 0, {0, 0.8f, 0.6f}, {0, 0, 1}, 0, 0, 1, 0, 1, 0, 0, 23, 23, 23},
+    // Fog of density 1 towards red: f = exp(-0.5) = 0.606531; red 1 - f + 0.632456 f = 0.777071 -> 198.2,
+    // green and blue 0.383603 -> 97.8.
+    {"fog", 0, {0, 0, 1}, {0, 0.6f, 0.8f}, 0.5f, 0, 0, 1, 1, 0, 1, 198, 98, 98},
+    // Opacity 0.5 from the material: alone it only sets the alpha ...
+    {"opacity without premultiplying", 0x10, {0, 0, 1}, {0, 0.6f, 0.8f}, 0.5f, 0, 0, 1, 0.5f, 0, 0, 161, 161, 161},
+    // ... premultiplied, d x 0.5^2 = 0.1: sqrt 0.316228 -> 80.6.
+    {"premultiplied alpha", 0x410, {0, 0, 1}, {0, 0.6f, 0.8f}, 0.5f, 0, 0, 1, 0.5f, 0, 0, 81, 81, 81},
+};
+
+void imposta(const caso_luce& k)
+{
+    const float zero[4] = {0, 0, 0, 1};
+    const float sole[4] = {k.sole.x, k.sole.y, k.sole.z, 0};
+    const float sole_d[4] = {k.sole_diffuso, k.sole_diffuso, k.sole_diffuso, 1};
+    const float sole_s[4] = {k.sole_speculare, k.sole_speculare, k.sole_speculare, 1};
+    const float cielo[4] = {0, 0, -1, 0};
+    const float cielo_a[4] = {k.cielo_ambiente, k.cielo_ambiente, k.cielo_ambiente, 1};
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glLightfv(GL_LIGHT0, GL_POSITION, sole);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, zero);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, sole_d);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, sole_s);
+    glLightfv(GL_LIGHT1, GL_POSITION, cielo);
+    glLightfv(GL_LIGHT1, GL_AMBIENT, cielo_a);
+    glLightfv(GL_LIGHT1, GL_DIFFUSE, zero);
+    glLightfv(GL_LIGHT1, GL_SPECULAR, zero);
+    const float diffuso[4] = {k.diffuso, k.diffuso, k.diffuso, 1};
+    const float ambiente[4] = {0, 0, 0, k.opacita};
+    const float speculare[4] = {k.speculare, k.speculare, k.speculare, 0};
+    const float emissione[4] = {0, 0, 0, 1};
+    glDisable(GL_COLOR_MATERIAL);
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuso);
+    glMaterialfv(GL_FRONT, GL_AMBIENT, ambiente);
+    glMaterialfv(GL_FRONT, GL_SPECULAR, speculare);
+    glMaterialfv(GL_FRONT, GL_EMISSION, emissione);
+    glMaterialf(GL_FRONT, GL_SHININESS, 2.0f);
+    const float nebbia[4] = {1, 0, 0, 1};
+    glFogfv(GL_FOG_COLOR, nebbia);
+    glFogf(GL_FOG_DENSITY, k.densita_nebbia);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+}
+
+class ShaderLuce : public TestGL {
+protected:
+    void TearDown() override
+    {
+        glMaterialf(GL_FRONT, GL_SHININESS, 32.0f);
+        glFogf(GL_FOG_DENSITY, 0.0f);
+        EXPECT_EQ(cache_shader.numero, 0) << "a test left programs cached";
+        TestGL::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(ShaderLuce, EachTermFamilyGivesTheValueOfItsFormula)
+{
+    for (const caso_luce& k : casi_luce) {
+        SCOPED_TRACE(k.nome);
+        banco_gl::ripristina_stato();
+        imposta(k);
+        shader3d* s = shader3d::ottieni_integrato("intgr_prova_luce", k.flag_materiale, 0, nullptr);
+        ASSERT_NE(s, nullptr);
+        s->attiva();
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glNormal3f(k.normale.x, k.normale.y, k.normale.z);
+        glBegin(GL_QUADS);
+        glVertex3f(-1, -1, -0.5f);
+        glVertex3f(1, -1, -0.5f);
+        glVertex3f(1, 1, -0.5f);
+        glVertex3f(-1, 1, -0.5f);
+        glEnd();
+        const banco_gl::colore c = banco_gl::leggi_pixel(banco_gl::larghezza / 2, banco_gl::altezza / 2);
+        EXPECT_NEAR(c.r, k.r, 2);
+        EXPECT_NEAR(c.g, k.g, 2);
+        EXPECT_NEAR(c.b, k.b, 2);
+        kr8gl::UseProgram(0);
+        rilascia(s);
+        EXPECT_EQ(banco_gl::svuota_errori(), static_cast<unsigned>(GL_NO_ERROR));
+    }
+}

@@ -58,9 +58,32 @@ const tabelle_rilievo& rilievo()
     return tabelle;
 }
 
+// floor(v) as an int limited to +-2^30, 0 for NaN: far or broken query points (a body flung away, an
+// absurd bump frequency) land on the edge regions and table entries instead of overflowing the conversion.
+int intero_limitato(float v)
+{
+    const float f = std::floor(v);
+    if (f != f)
+        return 0;
+    if (f < -1073741824.0f)
+        return -1073741824;
+    if (f > 1073741824.0f)
+        return 1073741824;
+    return (int)f;
+}
+
+// floor(v) modulo a power of two, exact over the whole int64 range; 0 beyond it and for NaN.
+int indice_periodico(float v, int maschera)
+{
+    const float f = std::floor(v);
+    if (!(std::fabs(f) < 9.0e18f))
+        return 0;
+    return (int)((int64_t)f & maschera);
+}
+
 int indice_tabella(float p)
 {
-    return (int)std::floor(p) & (DIM_TABELLA_RILIEVO - 1);
+    return intero_limitato(p) & (DIM_TABELLA_RILIEVO - 1);
 }
 
 // Gaussian elimination with partial pivoting on an n x (n + 1) augmented matrix; false when a
@@ -120,7 +143,7 @@ float rumore_rilievo(int riga, float posizione)
     const float* t = rilievo().riga[riga & 1];
     float i = std::floor(posizione);
     float a = posizione - i;
-    int k = (int)i & (DIM_TABELLA_RILIEVO - 1);
+    int k = intero_limitato(i) & (DIM_TABELLA_RILIEVO - 1);
     return (1.0f - a) * t[k] + a * t[(k + 1) & (DIM_TABELLA_RILIEVO - 1)];
 }
 
@@ -355,8 +378,8 @@ void terreno_dy::distruggi_regioni()
 
 void terreno_dy::intervallo_regioni(float minimo, float massimo, int offset, int conteggio, int& da, int& a) const
 {
-    da = (int)std::floor((minimo - 0.001f) / dim_regione) + offset;
-    a = (int)std::floor((massimo + 0.001f) / dim_regione) + offset;
+    da = intero_limitato((minimo - 0.001f) / dim_regione) + offset;
+    a = intero_limitato((massimo + 0.001f) / dim_regione) + offset;
     if (da < 0)
         da = 0;
     if (a > conteggio - 1)
@@ -489,8 +512,8 @@ regione_terreno_dy* terreno_dy::regione_in_punto(float x, float z)
 {
     if (!regioni)
         return nullptr;
-    int ix = (int)std::floor(x / dim_regione) + offset_x;
-    int iz = (int)std::floor(z / dim_regione) + offset_z;
+    int ix = intero_limitato(x / dim_regione) + offset_x;
+    int iz = intero_limitato(z / dim_regione) + offset_z;
     ix = ix < 0 ? 0 : (ix >= regioni_x ? regioni_x - 1 : ix);
     iz = iz < 0 ? 0 : (iz >= regioni_z ? regioni_z - 1 : iz);
     return &regioni[ix + regioni_x * iz];
@@ -556,7 +579,7 @@ cella_griglia leggi_cella(const float* g, int n, float cella, float x, float z)
     float fx = x / cella, fz = z / cella;
     float flx = std::floor(fx), flz = std::floor(fz);
     int m = n - 1;
-    int i = (int)(int64_t)flx & m, j = (int)(int64_t)flz & m;
+    int i = indice_periodico(flx, m), j = indice_periodico(flz, m);
     int i1 = (i + 1) & m, j1 = (j + 1) & m;
     return {g[i + n * j], g[i1 + n * j], g[i + n * j1], g[i1 + n * j1], fx - flx, fz - flz};
 }

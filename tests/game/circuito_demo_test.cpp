@@ -153,6 +153,12 @@ TEST_F(Demo, APointOffTheMeshIsZoneThreeByThePreviousSegment)
     EXPECT_EQ(suggerimento, nullptr);
     // From a neighbour the centre planes still find segment 10.
     EXPECT_EQ(c->localizza(p, 12, &suggerimento), crea_codice_posizione(zona_fuori_pista, 10));
+    // A body flung far away or broken to NaN is off the circuit, not a fault.
+    const float lontano[3] = {1e20f, 0.0f, -1e20f};
+    EXPECT_EQ(zona_di(c->localizza(lontano, 10, &suggerimento)), zona_fuori_pista);
+    const float rotto[3] = {std::nanf(""), 0.0f, 0.0f};
+    EXPECT_EQ(c->localizza(rotto, 10, &suggerimento), 0u);
+    EXPECT_EQ(c->calcola_altezza(lontano), c->altezza_minima);
 }
 
 TEST_F(Demo, SegmentFractionRisesFromEntryToExit)

@@ -1,6 +1,6 @@
 // Generated programs drawn for real: one lit quad per term family of the surface model (diffuse and
-// wrapped diffuse, specular, the Fresnel blend, fog, premultiplied alpha), the centre pixel against the
-// value worked out by hand from the program's formulas.
+// wrapped diffuse, specular, the Fresnel blend, fog, premultiplied alpha, a colour map with a detail map),
+// the centre pixel against the value worked out by hand from the program's formulas.
 #include "Kr8_Cache.h"
 #include "Kr8_GL.h"
 #include "Kr8_Shader.h"
@@ -130,6 +130,71 @@ TEST_F(ShaderLuce, EachTermFamilyGivesTheValueOfItsFormula)
         EXPECT_NEAR(c.b, k.b, 2);
         kr8gl::UseProgram(0);
         rilascia(s);
+        EXPECT_EQ(banco_gl::svuota_errori(), static_cast<unsigned>(GL_NO_ERROR));
+    }
+}
+
+namespace {
+// A 1 x 1 texture of one grey level on the texture unit.
+GLuint texture_grigia(int unita, unsigned char livello)
+{
+    GLuint id = 0;
+    kr8gl::ActiveTexture(GL_TEXTURE0 + unita);
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    const unsigned char pixel[4] = {livello, livello, livello, 255};
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    kr8gl::ActiveTexture(GL_TEXTURE0);
+    return id;
+}
+}  // namespace
+
+TEST_F(ShaderLuce, ADetailMapIsCentredOnHalfAndDoubledBeforeSquaring)
+{
+    // Two colour units (RGB_COLORE): c = t0^2, then the detail (t1 + t1)^2 multiplies it; the lit colour
+    // d = 0.4 of the first row, times c.
+    struct caso {
+        const char* nome;
+        unsigned char dettaglio;
+        int atteso;
+    } casi[] = {
+        // t0 = 0.8, t1 = 0.6: c = 0.64 x 1.44 = 0.9216, d = 0.36864: sqrt 0.607157 -> 154.8.
+        {"detail 0.6 brightens", 153, 155},
+        // t1 = 102 / 255 = 0.4: c = 0.64 x 0.64 = 0.4096, d = 0.16384: sqrt 0.404772 -> 103.2.
+        {"detail 0.4 darkens", 102, 103},
+    };
+    const uint32_t unita[2] = {0x100, 0x100};
+    for (const caso& k : casi) {
+        SCOPED_TRACE(k.nome);
+        banco_gl::ripristina_stato();
+        imposta(casi_luce[0]);
+        const GLuint t0 = texture_grigia(0, 204), t1 = texture_grigia(1, k.dettaglio);
+        kr8gl::ActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, t1);
+        kr8gl::ActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, t0);
+        shader3d* s = shader3d::ottieni_integrato("intgr_prova_dettaglio", 0, 2, unita);
+        ASSERT_NE(s, nullptr);
+        s->attiva();
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glNormal3f(0, 0, 1);
+        glBegin(GL_QUADS);
+        glTexCoord2f(0.5f, 0.5f);
+        glVertex3f(-1, -1, -0.5f);
+        glVertex3f(1, -1, -0.5f);
+        glVertex3f(1, 1, -0.5f);
+        glVertex3f(-1, 1, -0.5f);
+        glEnd();
+        const banco_gl::colore c = banco_gl::leggi_pixel(banco_gl::larghezza / 2, banco_gl::altezza / 2);
+        EXPECT_NEAR(c.r, k.atteso, 2);
+        EXPECT_NEAR(c.g, k.atteso, 2);
+        kr8gl::UseProgram(0);
+        rilascia(s);
+        glDeleteTextures(1, &t0);
+        glDeleteTextures(1, &t1);
         EXPECT_EQ(banco_gl::svuota_errori(), static_cast<unsigned>(GL_NO_ERROR));
     }
 }

@@ -14,12 +14,15 @@
 
 class evento;
 class gui;
+class conseguimenti_gui;
+class download_gui;
 class intro_gui;
 class mondoQUV_modello;
 class partita_gui;
 class piloti_scuderie;
 class registratore_memoria;
 class selezionaevento_gui;
+class selezionarete_gui;
 class selezionaserie_gui;
 class selezionaveicolo_gui;
 class titolatrice;
@@ -71,6 +74,9 @@ public:
     selezionaserie_gui* schermo_serie;
     selezionaevento_gui* schermo_evento;
     selezionaveicolo_gui* schermo_posto;
+    selezionarete_gui* schermo_rete;
+    download_gui* schermo_download;
+    conseguimenti_gui* schermo_conseguimenti;
     partita_gui* partita;
 
 private:

@@ -1,6 +1,8 @@
 // The top-level state machine of the interface.
 #include "QUV3GUI.h"
 
+#include "ConseguimentiGUI.h"
+#include "DownloadGUI.h"
 #include "Evento.h"
 #include "GLcontext.h"
 #include "GUI.h"
@@ -16,6 +18,7 @@
 #include "NetDevice.h"
 #include "QUV3base.h"
 #include "RegistratoreMemoria.h"
+#include "SelezionaReteGUI.h"
 #include "SelezioneGUI.h"
 #include "SoundDevice.h"
 #include "Titolatrice.h"
@@ -70,7 +73,8 @@ quv3_gui::quv3_gui(bool opzioni)
     : oggetto(crea_etichetta("QUV3")), pannello(nullptr), hud(nullptr), chat(nullptr), memoria(nullptr),
       traguardi(nullptr), voce{}, descrittore{}, stato(stato_quv3_reset), ultimo_disegnato(-2), opzioni_prima(opzioni),
       intro_prima(!opzioni && opzioni_correnti.modo_rete == 3), serie(nullptr), evento_(nullptr), mondo(nullptr),
-      intro(nullptr), schermo_serie(nullptr), schermo_evento(nullptr), schermo_posto(nullptr), partita(nullptr)
+      intro(nullptr), schermo_serie(nullptr), schermo_evento(nullptr), schermo_posto(nullptr), schermo_rete(nullptr),
+      schermo_download(nullptr), schermo_conseguimenti(nullptr), partita(nullptr)
 {
     try {
         pannello = new gui("gui/", "GUI_Font", "musica/");
@@ -161,9 +165,12 @@ void quv3_gui::carica_titolatrice()
 
 void quv3_gui::rilascia_schermi()
 {
+    libera(schermo_rete);
     libera(schermo_posto);
     libera(schermo_evento);
     libera(schermo_serie);
+    libera(schermo_download);
+    libera(schermo_conseguimenti);
     libera(intro);
 }
 
@@ -273,6 +280,10 @@ int quv3_gui::passo_stato()
             schermo_evento = new selezionaevento_gui(opzioni_correnti.serie_corrente, opzioni_correnti.evento_corrente);
             stato = stato_quv3_evento;
             break;
+        case 11:
+            schermo_rete = new selezionarete_gui(opzioni_correnti);
+            stato = stato_quv3_rete;
+            break;
         case 13:
             schermo_serie = new selezionaserie_gui(opzioni_correnti.serie_corrente);
             stato = stato_quv3_serie;
@@ -281,10 +292,34 @@ int quv3_gui::passo_stato()
             intro = new intro_gui(1);
             stato = stato_quv3_intro;
             break;
+        case 15:
+            schermo_download = new download_gui(0);
+            stato = stato_quv3_download;
+            break;
+        case 16:
+            schermo_conseguimenti = new conseguimenti_gui(traguardi);
+            stato = stato_quv3_conseguimenti;
+            break;
         default:
-            // Network, options, download and achievements have no screen yet: their buttons do nothing.
+            // The options have no screen yet: their button does nothing.
             break;
         }
+        break;
+    case stato_quv3_rete: {
+        const esito_schermata e = schermo_rete->aggiorna(*pannello);
+        if (e < 0)
+            opzioni_correnti.modo_rete = 3;
+        if (e != 0)
+            stato = stato_quv3_reset;
+        break;
+    }
+    case stato_quv3_download:
+        if (schermo_download->aggiorna(*pannello) != 0)
+            stato = stato_quv3_reset;
+        break;
+    case stato_quv3_conseguimenti:
+        if (schermo_conseguimenti->aggiorna(*pannello))
+            stato = stato_quv3_reset;
         break;
     case stato_quv3_serie: {
         const esito_schermata e = schermo_serie->aggiorna(*pannello);
@@ -412,6 +447,15 @@ void quv3_gui::disegna()
         break;
     case stato_quv3_posto:
         schermo_posto->disegna(*pannello);
+        break;
+    case stato_quv3_rete:
+        schermo_rete->disegna(*pannello);
+        break;
+    case stato_quv3_download:
+        schermo_download->disegna(*pannello);
+        break;
+    case stato_quv3_conseguimenti:
+        schermo_conseguimenti->disegna(*pannello);
         break;
     default:
         break;

@@ -1,0 +1,428 @@
+// The network screen, the download screen and the achievements screen on the real program, by clicks and
+// keys; their row texts as tables.
+#include "ui/banco_ui.h"
+
+#include "ConseguimentiGUI.h"
+#include "DownloadGUI.h"
+#include "GUI.h"
+#include "NetDevice.h"
+#include "QUV3GUI.h"
+#include "QUV3base.h"
+#include "SchermiReali.h"
+#include "SelezionaReteGUI.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace banco_ui;
+
+namespace {
+
+quv3_gui* interfaccia(banco& b)
+{
+    auto* m = dynamic_cast<menu_principale*>(b.principale());
+    return m != nullptr ? m->interfaccia : nullptr;
+}
+
+// One step of a script on the top-level object: it runs at least attesa frames after the previous step,
+// once the state is current and the panel has settled (stato 0: in whatever state).
+struct azione {
+    int32_t stato;
+    int attesa;
+    std::function<void(banco&, quv3_gui&, gui&)> fai;
+};
+
+copione azioni(std::vector<azione> passi)
+{
+    auto prossimo = std::make_shared<size_t>(0);
+    auto dopo = std::make_shared<int>(0);
+    auto fermo = std::make_shared<int>(0);
+    auto ultimo = std::make_shared<int32_t>(-2);
+    return [passi, prossimo, dopo, fermo, ultimo](banco& b) {
+        quv3_gui* q = interfaccia(b);
+        if (q == nullptr)
+            return b.frame() < 10;
+        // Frames the state has been current and settled, so that a screen's own loading is done.
+        if (q->stato != *ultimo || q->pannello->progresso() < 1.0f)
+            *fermo = 0;
+        else
+            ++*fermo;
+        *ultimo = q->stato;
+        if (*prossimo >= passi.size())
+            return false;
+        const azione& a = passi[*prossimo];
+        if (b.frame() < *dopo)
+            return true;
+        if (a.stato != 0 && (q->stato != a.stato || *fermo < 3)) {
+            if (b.frame() >= 3000)
+                ADD_FAILURE() << "state " << a.stato << " not reached by step " << *prossimo << ", in " << q->stato;
+            return b.frame() < 3000;
+        }
+        a.fai(b, *q, *q->pannello);
+        ++*prossimo;
+        if (*prossimo < passi.size())
+            *dopo = b.frame() + passi[*prossimo].attesa;
+        return !::testing::Test::HasFatalFailure();
+    };
+}
+
+impostazioni con_interfaccia()
+{
+    impostazioni i;
+    i.interfaccia = true;
+    return i;
+}
+
+// From the intro to the main menu.
+std::vector<azione> fino_al_menu()
+{
+    return {{stato_quv3_intro, 5, [](banco& b, quv3_gui&, gui&) { b.clicca(40, 30); }}};
+}
+
+void aggiungi(std::vector<azione>& a, std::vector<azione> altre)
+{
+    a.insert(a.end(), altre.begin(), altre.end());
+}
+
+// Clicks a field, clears it and types the text (a key every other frame), then confirms with Return.
+void scrivi_campo(std::vector<azione>& a, int32_t stato, int w, const std::string& testo)
+{
+    a.push_back({stato, 2, [w](banco& b, quv3_gui&, gui&) { b.clicca_widget(w); }});
+    for (int i = 0; i < 40; ++i)
+        a.push_back({stato, 2, [](banco& b, quv3_gui&, gui&) { b.premi_tasto(SDLK_BACKSPACE); }});
+    for (char c : testo)
+        a.push_back({stato, 2, [c](banco& b, quv3_gui&, gui&) { b.premi_tasto(static_cast<SDL_Keycode>(c)); }});
+    a.push_back({stato, 2, [](banco& b, quv3_gui&, gui&) { b.premi_tasto(SDLK_RETURN); }});
+}
+
+}  // namespace
+
+// Each row: what is done on the network screen, then what the options and widgets show a few frames later.
+TEST(SchermoRete, ActionsWriteTheOptionsAndSetTheWidgets)
+{
+    banco b(con_interfaccia());
+    std::vector<azione> a = fino_al_menu();
+    std::vector<std::string> schermate;
+    bool lobby_sempre_spenta = true;
+    auto controlla_lobby = [&](gui& g) {
+        if (opzioni_correnti.usa_lobby != 0 || g.widget(40).abilitato || g.widget(41).abilitato ||
+            g.widget(22).abilitato || g.widget(27).abilitato || !g.widget(28).selezionato)
+            lobby_sempre_spenta = false;
+    };
+    aggiungi(a, {
+        {stato_quv3_menu, 1, [](banco& b, quv3_gui&, gui&) {
+             opzioni_correnti.usa_lobby = 1;  // the screen turns it off
+             b.clicca_widget(11);
+         }},
+        // Entering selects client mode.
+        {stato_quv3_rete, 1, [&](banco& b, quv3_gui& q, gui& g) {
+             EXPECT_NE(q.schermo_rete, nullptr);
+             EXPECT_EQ(opzioni_correnti.modo_rete, 2);
+             EXPECT_TRUE(g.widget(21).selezionato);
+             EXPECT_FALSE(g.widget(20).selezionato);
+             EXPECT_TRUE(g.widget(11).abilitato);
+             EXPECT_FALSE(g.widget(17).abilitato);
+             EXPECT_STREQ(g.widget(17).testo_laterale, "MAX");
+             EXPECT_FALSE(g.widget(25).abilitato);
+             EXPECT_FALSE(g.widget(26).abilitato);
+             controlla_lobby(g);
+             b.salva_schermata("client");
+             b.clicca_widget(20);
+         }},
+        // HOST: the server address is disabled, widget 20 selected.
+        {stato_quv3_rete, 3, [&](banco& b, quv3_gui&, gui& g) {
+             EXPECT_EQ(opzioni_correnti.modo_rete, 1);
+             EXPECT_FALSE(g.widget(11).abilitato);
+             EXPECT_TRUE(g.widget(20).selezionato);
+             EXPECT_FALSE(g.widget(21).selezionato);
+             EXPECT_TRUE(g.widget(12).abilitato);
+             EXPECT_TRUE(g.widget(13).abilitato);
+             controlla_lobby(g);
+             b.salva_schermata("host");
+             b.clicca_widget(22);  // disabled: nothing
+         }},
+        {stato_quv3_rete, 3, [&](banco& b, quv3_gui&, gui& g) {
+             EXPECT_EQ(opzioni_correnti.modo_rete, 1);
+             controlla_lobby(g);
+             b.clicca_widget(40);  // disabled
+         }},
+        {stato_quv3_rete, 3, [&](banco& b, quv3_gui& q, gui& g) {
+             EXPECT_EQ(q.schermo_rete->stato, 0);
+             controlla_lobby(g);
+             b.clicca_widget(27);  // disabled
+         }},
+        {stato_quv3_rete, 3, [&](banco&, quv3_gui&, gui& g) {
+             EXPECT_EQ(opzioni_correnti.usa_lobby, 0);
+             controlla_lobby(g);
+         }},
+    });
+    // Emptying the player name gives "...".
+    a.push_back({stato_quv3_rete, 2, [](banco& b, quv3_gui&, gui&) { b.clicca_widget(15); }});
+    for (int i = 0; i < 6; ++i)   // "PLAYER"
+        a.push_back({stato_quv3_rete, 2, [](banco& b, quv3_gui&, gui&) { b.premi_tasto(SDLK_BACKSPACE); }});
+    aggiungi(a, {
+        {stato_quv3_rete, 2, [&](banco& b, quv3_gui&, gui& g) {
+             EXPECT_STREQ(opzioni_correnti.nome_giocatore, "...");
+             controlla_lobby(g);
+             b.clicca_widget(0);  // BACK
+         }},
+        // BACK leaves local mode.
+        {stato_quv3_menu, 1, [](banco& b, quv3_gui& q, gui&) {
+             EXPECT_EQ(q.schermo_rete, nullptr);
+             EXPECT_EQ(opzioni_correnti.modo_rete, 3);
+             b.clicca_widget(11);
+         }},
+        // A field being edited when START is pressed: its text without the caret.
+        {stato_quv3_rete, 2, [](banco& b, quv3_gui&, gui&) { b.clicca_widget(13); }},
+        {stato_quv3_rete, 2, [](banco& b, quv3_gui&, gui& g) {
+             EXPECT_TRUE(g.widget(13).selezionato);
+             EXPECT_EQ(opzioni_correnti.modo_rete, 2);
+             b.premi_tasto(SDLK_x);
+         }},
+        {stato_quv3_rete, 2, [](banco&, quv3_gui&, gui& g) {
+             EXPECT_TRUE(g.widget(13).selezionato);
+             EXPECT_STREQ(opzioni_correnti.nome_sessione, "NONAMEx") << g.widget(13).testo_laterale;
+             // Nobody listens there: the client fails at once and the main menu comes back.
+             std::snprintf(opzioni_correnti.porta_server, sizeof opzioni_correnti.porta_server, "%s", "1");
+         }},
+        {stato_quv3_rete, 1, [](banco& b, quv3_gui&, gui&) { b.clicca_widget(1); }},
+        {0, 5, [](banco&, quv3_gui& q, gui&) {
+             // START leaves the screen: the reset has run (and failed to connect) by now.
+             EXPECT_STREQ(opzioni_correnti.nome_sessione, "NONAMEx");
+             EXPECT_EQ(std::strchr(opzioni_correnti.nome_sessione, '^'), nullptr);
+             EXPECT_EQ(q.schermo_rete, nullptr);
+         }},
+        {stato_quv3_menu, 1, [](banco& b, quv3_gui&, gui& g) {
+             EXPECT_EQ(g.effetto, effetto_richiesta);   // the failed connection's dialog
+             b.clicca_widget(150);
+         }},
+        {stato_quv3_menu, 3, [](banco& b, quv3_gui&, gui&) { b.clicca_widget(0); }},
+    });
+    const int esito = b.esegui(azioni(a));
+    EXPECT_EQ(esito, 0);
+    EXPECT_TRUE(lobby_sempre_spenta);
+}
+
+TEST(SchermoRete, LobbyPagesOpenedDirectlyCloseInTheirFirstFrameAndCloseTheHttpSocket)
+{
+    // A listening socket, so that the HTTP connection is really open when a page starts.
+    const int ascolto = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(ascolto, 0);
+    sockaddr_in indirizzo{};
+    indirizzo.sin_family = AF_INET;
+    indirizzo.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(ascolto, reinterpret_cast<sockaddr*>(&indirizzo), sizeof indirizzo), 0);
+    ASSERT_EQ(listen(ascolto, 4), 0);
+    socklen_t n = sizeof indirizzo;
+    getsockname(ascolto, reinterpret_cast<sockaddr*>(&indirizzo), &n);
+    const int porta = ntohs(indirizzo.sin_port);
+
+    banco b(con_interfaccia());
+    std::vector<azione> a = fino_al_menu();
+    for (const char* pagina : {"lobbychat.gui", "lobbyserver.gui"}) {
+        const int stato_pagina = std::strcmp(pagina, "lobbychat.gui") == 0 ? 1 : 2;
+        aggiungi(a, {
+            {stato_quv3_menu, 1, [](banco& b, quv3_gui&, gui&) { b.clicca_widget(11); }},
+            {stato_quv3_rete, 2, [=](banco&, quv3_gui& q, gui& g) {
+                 dispositivo_rete.invia_get("127.0.0.1", "/", porta);
+                 EXPECT_TRUE(dispositivo_rete.http_aperta());
+                 g.carica_layout(pagina);
+                 q.schermo_rete->stato = stato_pagina;
+                 q.schermo_rete->stato_pagina = -1;
+             }},
+            {0, 1, [](banco&, quv3_gui& q, gui&) {
+                 EXPECT_EQ(q.stato, stato_quv3_rete);
+                 EXPECT_EQ(q.schermo_rete->stato, -1);   // left: the main page loads next frame
+                 EXPECT_FALSE(dispositivo_rete.http_aperta());
+             }},
+            {0, 1, [](banco& b, quv3_gui& q, gui& g) {
+                 EXPECT_EQ(q.schermo_rete->stato, 0);
+                 EXPECT_EQ(g.widget(20).tipo, widget_bottone);
+                 EXPECT_EQ(opzioni_correnti.modo_rete, 2);
+                 b.clicca_widget(0);
+             }},
+        });
+    }
+    a.push_back({stato_quv3_menu, 1, [](banco& b, quv3_gui&, gui&) { b.clicca_widget(0); }});
+    const int esito = b.esegui(azioni(a));
+    close(ascolto);
+    EXPECT_EQ(esito, 0);
+}
+
+TEST(SchermoRete, LobbyRowsAreCutToTheLabel)
+{
+    voce_chat_lobby c{};
+    std::snprintf(c.utente, sizeof c.utente, "%s", "ANNA");
+    std::snprintf(c.testo, sizeof c.testo, "%s", "CIAO");
+    char riga[80];
+    riga_chat_lobby(riga, sizeof riga, c, 14);
+    EXPECT_STREQ(riga, "ANNA: CIAO____");
+    riga_chat_lobby(riga, sizeof riga, c, 200);   // wider than a label
+    EXPECT_EQ(std::strlen(riga), 79u);
+    std::memset(c.utente, 'U', sizeof c.utente);  // no terminators at all
+    std::memset(c.testo, 'T', sizeof c.testo);
+    riga_chat_lobby(riga, sizeof riga, c, 0);
+    EXPECT_EQ(std::string(riga), std::string(32, 'U') + ": " + std::string(45, 'T'));
+
+    voce_server_lobby s{};
+    std::snprintf(s.indirizzo, sizeof s.indirizzo, "%s", "10.0.0.2");
+    std::snprintf(s.nome_server, sizeof s.nome_server, "%s", "SERA");
+    std::snprintf(s.versione, sizeof s.versione, "%s", "1.20");
+    std::snprintf(s.serie, sizeof s.serie, "%s", "86_tribute");
+    std::snprintf(s.dopo_serie, sizeof s.dopo_serie, "%s", "demo");
+    s.giocatori = 3;
+    riga_server_lobby(riga, sizeof riga, s);
+    EXPECT_STREQ(riga, "10.0.0.2 - SERA (V1.20) - 86_tribute / demo - P:3");
+    std::memset(s.indirizzo, 'A', sizeof s.indirizzo);
+    std::memset(s.nome_server, 'N', sizeof s.nome_server);
+    std::memset(s.versione, 'V', sizeof s.versione);
+    std::memset(s.serie, 'S', sizeof s.serie);
+    std::memset(s.dopo_serie, 'D', sizeof s.dopo_serie);
+    riga_server_lobby(riga, sizeof riga, s);
+    EXPECT_EQ(std::string(riga), std::string(64, 'A') + " - " + std::string(12, 'N'));
+}
+
+TEST(SchermoDownload, AnEmptyListShowsEightDashesAndEscapeLeaves)
+{
+    banco b(con_interfaccia());
+    std::vector<azione> a = fino_al_menu();
+    aggiungi(a, {
+        {stato_quv3_menu, 1, [](banco&, quv3_gui& q, gui& g) {
+             EXPECT_FALSE(g.widget(15).abilitato);   // no update list
+             q.schermo_download = new download_gui(0);
+             q.stato = stato_quv3_download;
+         }},
+        {stato_quv3_download, 3, [](banco& b, quv3_gui& q, gui& g) {
+             for (int w = 30; w <= 37; ++w) {
+                 EXPECT_STREQ(g.leggi_testo(w), "-") << w;
+                 EXPECT_FALSE(g.widget(w).abilitato) << w;
+             }
+             EXPECT_FALSE(g.widget(22).abilitato);
+             EXPECT_FALSE(g.widget(21).abilitato);
+             EXPECT_FALSE(g.widget(16).abilitato);
+             EXPECT_STREQ(g.leggi_testo(15), "STATUS: OK");
+             EXPECT_STREQ(g.widget(14).testo_laterale, "0%");
+             EXPECT_EQ(g.widget(14).passi, 1000);
+             EXPECT_TRUE(g.widget(25).selezionato);
+             EXPECT_EQ(q.schermo_download->stato, 0);
+             b.salva_schermata("download");
+             b.clicca_widget(26);
+         }},
+        {stato_quv3_download, 3, [](banco& b, quv3_gui& q, gui& g) {
+             EXPECT_EQ(q.schermo_download->filtro, 256);
+             EXPECT_TRUE(g.widget(26).selezionato);
+             EXPECT_FALSE(g.widget(25).selezionato);
+             b.premi_tasto(SDLK_ESCAPE);
+         }},
+        {0, 2, [](banco&, quv3_gui& q, gui&) {
+             EXPECT_EQ(q.stato, stato_quv3_menu);
+             EXPECT_EQ(q.schermo_download, nullptr);
+         }},
+        {stato_quv3_menu, 1, [](banco& b, quv3_gui&, gui&) { b.clicca_widget(0); }},
+    });
+    const int esito = b.esegui(azioni(a));
+    EXPECT_EQ(esito, 0);
+}
+
+TEST(SchermoDownload, RowTextsByKindAndVersion)
+{
+    struct caso {
+        int tipo;
+        const char* nome;
+        const char* disponibile;
+        const char* installata;
+        const char* riga;
+        bool abilitata;
+    };
+    const caso casi[] = {
+        {1, "base", "1.20", "0.0", "BASE_ARCHIVE: base V1.20", true},
+        {2, "base", "1.30", "1.20", "BASE_ARCHIVE(ALPHA): base V1.30 - INSTALLED: V1.20", true},
+        {16, "quvsim", "1.21", "1.20", "QUV3_EXEC: quvsim V1.21 - INSTALLED: V1.20", true},
+        {32, "quvsim", "1.22", "0.0", "QUV3_EXEC(ALPHA): quvsim V1.22", true},
+        {256, "demo", "1.0", "1.0", "TRACK: demo V1.0 - INSTALLED: V1.0", false},
+        {512, "86_tribute", "1.1", "1.2", "CAR_SERIE: 86_tribute V1.1 - INSTALLED: V1.2", false},
+        {4, "x", "1", "0.0", "UNKNOWN: x V1", true},
+    };
+    for (const caso& c : casi) {
+        char riga[80];
+        riga_download(riga, sizeof riga, c.tipo, c.nome, c.disponibile, c.installata);
+        EXPECT_STREQ(riga, c.riga);
+        EXPECT_EQ(riga_download_abilitata(c.disponibile, c.installata), c.abilitata) << c.riga;
+    }
+    const std::string lungo(70, 'n');
+    char riga[80];
+    riga_download(riga, sizeof riga, 256, lungo.c_str(), "1.0", "0.9");
+    EXPECT_EQ(std::string(riga), "TRACK: " + std::string(70, 'n') + " V");
+}
+
+TEST(SchermoConseguimenti, ButtonSixteenEntersAndTheScreenLeavesInItsFirstFrame)
+{
+    banco b(con_interfaccia());
+    std::vector<int32_t> stati;
+    std::vector<azione> a = fino_al_menu();
+    aggiungi(a, {
+        {stato_quv3_menu, 1, [](banco& b, quv3_gui&, gui& g) {
+             EXPECT_TRUE(g.widget(16).abilitato);
+             b.clicca_widget(16);
+         }},
+    });
+    for (int i = 0; i < 6; ++i)
+        a.push_back({0, i == 0 ? 0 : 1, [&](banco&, quv3_gui& q, gui&) { stati.push_back(q.stato); }});
+    aggiungi(a, {
+        {stato_quv3_menu, 1, [](banco& b, quv3_gui& q, gui&) {
+             EXPECT_EQ(q.schermo_conseguimenti, nullptr);
+             b.clicca_widget(0);
+         }},
+    });
+    const int esito = b.esegui(azioni(a));
+    EXPECT_EQ(esito, 0);
+    // State 1024 for one frame, left in its first update, then the main menu.
+    const auto da = std::find(stati.begin(), stati.end(), stato_quv3_conseguimenti);
+    ASSERT_NE(da, stati.end());
+    ASSERT_GE(std::distance(da, stati.end()), 3);
+    EXPECT_EQ(da[1], stato_quv3_reset);
+    EXPECT_EQ(da[2], stato_quv3_menu);
+}
+
+TEST(SchermoConseguimenti, NamesDescriptionsAndProgressTexts)
+{
+    char t[40];
+    testo_a_larghezza(t, "FIRST_WIN", 16, 17);
+    EXPECT_STREQ(t, "FIRST_WIN________");
+    testo_a_larghezza(t, "A_NAME_LONGER_THAN_SIXTEEN", 16, 17);
+    EXPECT_STREQ(t, "A_NAME_LONGER_TH_");
+    testo_a_larghezza(t, "WIN_A_RACE", 36, 37);
+    EXPECT_STREQ(t, "WIN_A_RACE___________________________");
+    testo_a_larghezza(t, std::string(50, 'd').c_str(), 36, 37);
+    EXPECT_EQ(std::string(t), std::string(36, 'd') + "_");
+
+    struct caso {
+        int percento;
+        bool appena;
+        int32_t ms;
+        const char* testo;
+    };
+    const caso casi[] = {
+        {0, false, 0, "-"},         {1, false, 0, "1%"},      {57, false, 0, "57%"},
+        {99, false, 0, "99%"},      {100, false, 0, "ACHIEVED!"}, {130, false, 0, "ACHIEVED!"},
+        {100, true, 255, "_"},      {100, true, 256, "100!"}, {100, true, 511, "100!"},
+        {100, true, 512, "_"},      {100, true, 8192 + 300, "100!"},
+    };
+    for (const caso& c : casi) {
+        testo_progresso(t, sizeof t, c.percento, c.appena, c.ms);
+        EXPECT_STREQ(t, c.testo) << c.percento << " " << c.ms;
+    }
+    // 57 percent on a 1000-step slider lands on step 570.
+    EXPECT_FLOAT_EQ(quantizza_cursore(0.57f, 1000) * 1000.0f, 570.0f);
+}

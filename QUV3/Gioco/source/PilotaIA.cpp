@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <typeinfo>
 
 namespace {
 
@@ -186,7 +185,7 @@ float velocita_curva_ia(veicolo_dy* v, float accelerazione, float curvatura)
     return x * v->calcola_fattore_carico_aero(x);
 }
 
-void pilota::inizia_sessione_ia(circuito_modello* circuito)
+void pilota::inizia_sessione_ia(circuito_modello*)
 {
     info_circuito_ia* k = info_ia;
     if (k == nullptr)
@@ -228,7 +227,6 @@ void pilota::inizia_sessione_ia(circuito_modello* circuito)
         flag |= flag_pilota::sosta_richiesta | flag_pilota::in_corsia_box;
     fattore_traffico = p.succ_mult_fact;
     v->flag |= CORPO_SOLO_RUOTE;
-    (void)circuito;
 }
 
 void pilota::guida_ia(circuito_modello* circuito)

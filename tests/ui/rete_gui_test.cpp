@@ -19,7 +19,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,6 +44,7 @@ struct azione {
     int32_t stato;
     int attesa;
     std::function<void(banco&, quv3_gui&, gui&)> fai;
+    std::function<bool(quv3_gui&)> pronto = nullptr;   // also wait for this, when given
 };
 
 copione azioni(std::vector<azione> passi)
@@ -64,7 +68,7 @@ copione azioni(std::vector<azione> passi)
         const azione& a = passi[*prossimo];
         if (b.frame() < *dopo)
             return true;
-        if (a.stato != 0 && (q->stato != a.stato || *fermo < 3)) {
+        if ((a.stato != 0 && (q->stato != a.stato || *fermo < 3)) || (a.pronto && !a.pronto(*q))) {
             if (b.frame() >= 3000)
                 ADD_FAILURE() << "state " << a.stato << " not reached by step " << *prossimo << ", in " << q->stato;
             return b.frame() < 3000;
@@ -99,7 +103,7 @@ void aggiungi(std::vector<azione>& a, std::vector<azione> altre)
 void scrivi_campo(std::vector<azione>& a, int32_t stato, int w, const std::string& testo)
 {
     a.push_back({stato, 2, [w](banco& b, quv3_gui&, gui&) { b.clicca_widget(w); }});
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 12; ++i)
         a.push_back({stato, 2, [](banco& b, quv3_gui&, gui&) { b.premi_tasto(SDLK_BACKSPACE); }});
     for (char c : testo)
         a.push_back({stato, 2, [c](banco& b, quv3_gui&, gui&) { b.premi_tasto(static_cast<SDL_Keycode>(c)); }});
@@ -425,4 +429,148 @@ TEST(SchermoConseguimenti, NamesDescriptionsAndProgressTexts)
     }
     // 57 percent on a 1000-step slider lands on step 570.
     EXPECT_FLOAT_EQ(quantizza_cursore(0.57f, 1000) * 1000.0f, 570.0f);
+}
+
+namespace {
+
+// A port free for both TCP and UDP on the loopback.
+int porta_libera()
+{
+    for (int tentativo = 0; tentativo < 50; ++tentativo) {
+        const int t = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        if (bind(t, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+            getsockname(t, reinterpret_cast<sockaddr*>(&a), &n) != 0) {
+            close(t);
+            continue;
+        }
+        const int u = socket(AF_INET, SOCK_DGRAM, 0);
+        const bool ok = bind(u, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        close(u);
+        close(t);
+        if (ok)
+            return ntohs(a.sin_port);
+    }
+    return 0;
+}
+
+std::string ambiente(const char* nome)
+{
+    const char* v = std::getenv(nome);
+    return v != nullptr ? v : "";
+}
+
+bool esiste(const std::string& percorso) { return !percorso.empty() && access(percorso.c_str(), F_OK) == 0; }
+
+}  // namespace
+
+// The host of the pair below: NETWORK, HOST, its ports and password, START; it waits on the event screen
+// until the client is done, then leaves and quits.
+TEST(SchermoRete, ChildHostsOnTheEventScreen)
+{
+    if (!in_figlio())
+        GTEST_SKIP() << "runs as the child of AWrongPasswordIsRefusedAndShowsItsDialog";
+    const std::string porta = ambiente("QUV_RETE_PORTA"), locale = ambiente("QUV_RETE_LOCALE"),
+                      fine = ambiente("QUV_RETE_FINE");
+    ASSERT_FALSE(porta.empty());
+    banco b(con_interfaccia());
+    std::vector<azione> a = fino_al_menu();
+    a.push_back({stato_quv3_menu, 1, [](banco& b, quv3_gui&, gui&) { b.clicca_widget(11); }});
+    a.push_back({stato_quv3_rete, 1, [](banco& b, quv3_gui&, gui&) { b.clicca_widget(20); }});
+    scrivi_campo(a, stato_quv3_rete, 12, porta);
+    scrivi_campo(a, stato_quv3_rete, 16, locale);
+    scrivi_campo(a, stato_quv3_rete, 13, "serata");
+    scrivi_campo(a, stato_quv3_rete, 14, "segreta");
+    aggiungi(a, {
+        {stato_quv3_rete, 2, [&](banco& b, quv3_gui&, gui& g) {
+             EXPECT_EQ(opzioni_correnti.modo_rete, 1);
+             EXPECT_FALSE(g.widget(11).abilitato);
+             EXPECT_EQ(std::string(opzioni_correnti.porta_server), porta);
+             b.clicca_widget(1);
+         }},
+        {stato_quv3_evento, 1, [](banco&, quv3_gui&, gui&) {
+             EXPECT_EQ(dispositivo_rete.modo, 1);
+             EXPECT_GT(dispositivo_rete.id_proprio(), 0);
+             std::printf("HOST PRONTO\n");
+             std::fflush(stdout);
+         }},
+        {stato_quv3_evento, 1, [](banco& b, quv3_gui&, gui&) { b.clicca_widget(0); },
+         [fine](quv3_gui&) {
+             usleep(2000);   // real time for the client, whose frames are not paced
+             return esiste(fine);
+         }},
+        {stato_quv3_menu, 1, [](banco& b, quv3_gui&, gui&) { b.clicca_widget(0); }},
+    });
+    const int esito = b.esegui(azioni(a));
+    EXPECT_EQ(esito, 0);
+}
+
+TEST(SchermoRete, AWrongPasswordIsRefusedAndShowsItsDialog)
+{
+    if (in_figlio())
+        GTEST_SKIP();
+    const int porta = porta_libera(), locale_host = porta_libera(), locale = porta_libera();
+    ASSERT_TRUE(porta > 0 && locale_host > 0 && locale > 0);
+    const std::string fine = (std::filesystem::temp_directory_path() /
+                              ("quv_rete_fine_" + std::to_string(getpid()))).string();
+    std::filesystem::remove(fine);
+    processo_figlio host("SchermoRete.ChildHostsOnTheEventScreen",
+                         {{"QUV_RETE_PORTA", std::to_string(porta)},
+                          {"QUV_RETE_LOCALE", std::to_string(locale_host)},
+                          {"QUV_RETE_FINE", fine}});
+    // The host is listening once its START is through: give it up to 60 s of real time.
+    banco b(con_interfaccia());
+    int32_t codice = 0;
+    bool finestra = false;
+    std::vector<azione> a = fino_al_menu();
+    a.push_back({stato_quv3_menu, 1, [](banco& b, quv3_gui&, gui&) { b.clicca_widget(11); }});
+    scrivi_campo(a, stato_quv3_rete, 11, "127.0.0.1");
+    scrivi_campo(a, stato_quv3_rete, 12, std::to_string(porta));
+    scrivi_campo(a, stato_quv3_rete, 16, std::to_string(locale));
+    scrivi_campo(a, stato_quv3_rete, 14, "sbagliata");
+    aggiungi(a, {
+        {stato_quv3_rete, 2, [&](banco& b, quv3_gui&, gui&) {
+             EXPECT_EQ(opzioni_correnti.modo_rete, 2);
+             EXPECT_STREQ(opzioni_correnti.indirizzo_server, "127.0.0.1");
+             // Wait for the host: a server that is up refuses the join rather than ignoring it.
+             for (int i = 0; i < 600; ++i) {
+                 const int t = socket(AF_INET, SOCK_DGRAM, 0);
+                 sockaddr_in s{};
+                 s.sin_family = AF_INET;
+                 s.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                 s.sin_port = htons(static_cast<uint16_t>(porta));
+                 const bool libera = bind(t, reinterpret_cast<sockaddr*>(&s), sizeof s) == 0;
+                 close(t);
+                 if (!libera)
+                     break;
+                 usleep(100000);
+             }
+             b.clicca_widget(1);
+         }},
+        {0, 1,
+         [&](banco& b, quv3_gui&, gui& g) {
+             finestra = std::string(g.widget(153).testo) == "THE_SERVER_REFUSED_THE_CONNECTION";
+             b.salva_schermata("rifiutato");
+             b.clicca_widget(150);
+         },
+         [&](quv3_gui& q) {
+             if (q.stato == stato_quv3_reset && dispositivo_rete.codice_errore != 0)
+                 codice = dispositivo_rete.codice_errore;
+             return q.stato == stato_quv3_menu && q.pannello->effetto == effetto_richiesta &&
+                    q.pannello->progresso() >= 1.0f;
+         }},
+        {stato_quv3_menu, 3, [](banco& b, quv3_gui&, gui&) { b.clicca_widget(0); }},
+    });
+    const int esito = b.esegui(azioni(a));
+    { std::ofstream(fine) << "fatto\n"; }
+    EXPECT_EQ(esito, 0);
+    EXPECT_EQ(static_cast<uint32_t>(codice), 0x80001003u);
+    EXPECT_TRUE(finestra);
+    EXPECT_EQ(host.attendi(60), 0) << host.uscita();
+    EXPECT_NE(host.uscita().find("HOST PRONTO"), std::string::npos) << host.uscita();
+    EXPECT_NE(host.uscita().find("[  PASSED  ] 1 test"), std::string::npos) << host.uscita();
+    std::filesystem::remove(fine);
 }

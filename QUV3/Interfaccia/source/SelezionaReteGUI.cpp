@@ -117,12 +117,17 @@ esito_schermata selezionarete_gui::pagina_principale(gui& g)
     g.imposta_selezionato(widget_host, opz.modo_rete == modo_host);
     g.imposta_selezionato(widget_client, opz.modo_rete == modo_client);
     g.imposta_selezionato(widget_altro, opz.modo_rete == modo_altro);
-    g.imposta_testo_input(widget_indirizzo, opz.indirizzo_server);
-    g.imposta_testo_input(widget_porta, opz.porta_server);
-    g.imposta_testo_input(widget_sessione, opz.nome_sessione);
-    g.imposta_testo_input(widget_password, opz.password_sessione);
-    g.imposta_testo_input(widget_giocatore, opz.nome_giocatore);
-    g.imposta_testo_input(widget_porta_locale, opz.porta_locale);
+    // A field being edited keeps its own text: refilled with "..." once emptied, it could never be retyped.
+    auto riempi = [&g](int w, const char* testo) {
+        if (!g.widget(w).selezionato)
+            g.imposta_testo_input(w, testo);
+    };
+    riempi(widget_indirizzo, opz.indirizzo_server);
+    riempi(widget_porta, opz.porta_server);
+    riempi(widget_sessione, opz.nome_sessione);
+    riempi(widget_password, opz.password_sessione);
+    riempi(widget_giocatore, opz.nome_giocatore);
+    riempi(widget_porta_locale, opz.porta_locale);
     g.imposta_testo_input(widget_massimo, "MAX");
     g.imposta_testo_input(widget_lobby1, opz.indirizzo_lobby);
     g.imposta_testo_input(widget_lobby2, opz.porta_lobby);

@@ -198,3 +198,70 @@ TEST_F(ShaderLuce, ADetailMapIsCentredOnHalfAndDoubledBeforeSquaring)
         EXPECT_EQ(banco_gl::svuota_errori(), static_cast<unsigned>(GL_NO_ERROR));
     }
 }
+
+TEST_F(ShaderLuce, TheShadowWeightDimsTheDiffuseAndTheSpecularInShadowOnly)
+{
+    // One shadow-map unit: a 1 x 1 depth texture at 0.25 compared with the R plane's depth, s = t = 0.5
+    // (away from the fade at s > 0.9), q = 1. In shadow Ombra = the emission alpha 0.25, lit 1. Diffuse:
+    // d = 0.5 x 0.8 x Ombra; specular (its row above): d = 0.4 x Ombra. 0.1 -> 80.6, 0.4 -> 161.3.
+    struct caso {
+        const char* nome;
+        const caso_luce* luce;
+        float profondita;  // R plane constant: above 0.25 is in shadow
+        int atteso;
+    } casi[] = {
+        {"diffuse in shadow", &casi_luce[0], 0.75f, 81},
+        {"diffuse lit", &casi_luce[0], 0.1f, 161},
+        {"specular in shadow", &casi_luce[4], 0.75f, 81},
+        {"specular lit", &casi_luce[4], 0.1f, 161},
+    };
+    const uint32_t unita[1] = {0x20};
+    for (const caso& k : casi) {
+        SCOPED_TRACE(k.nome);
+        banco_gl::ripristina_stato();
+        imposta(*k.luce);
+        const float emissione[4] = {0, 0, 0, 0.25f};
+        glMaterialfv(GL_FRONT, GL_EMISSION, emissione);
+        GLuint t = 0;
+        glGenTextures(1, &t);
+        glBindTexture(GL_TEXTURE_2D, t);
+        const float profondita = 0.25f;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, 1, 1, 0, GL_DEPTH_COMPONENT, GL_FLOAT, &profondita);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_R_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glTexParameteri(GL_TEXTURE_2D, GL_DEPTH_TEXTURE_MODE, GL_INTENSITY);
+        const float piano_s[4] = {0, 0, 0, 0.5f}, piano_r[4] = {0, 0, 0, k.profondita}, piano_q[4] = {0, 0, 0, 1};
+        glTexGenfv(GL_S, GL_OBJECT_PLANE, piano_s);
+        glTexGenfv(GL_T, GL_OBJECT_PLANE, piano_s);
+        glTexGenfv(GL_R, GL_OBJECT_PLANE, piano_r);
+        glTexGenfv(GL_Q, GL_OBJECT_PLANE, piano_q);
+        shader3d* s = shader3d::ottieni_integrato("intgr_prova_ombra", 0, 1, unita);
+        ASSERT_NE(s, nullptr);
+        s->attiva();
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glNormal3f(k.luce->normale.x, k.luce->normale.y, k.luce->normale.z);
+        glBegin(GL_QUADS);
+        glVertex3f(-1, -1, -0.5f);
+        glVertex3f(1, -1, -0.5f);
+        glVertex3f(1, 1, -0.5f);
+        glVertex3f(-1, 1, -0.5f);
+        glEnd();
+        const banco_gl::colore c = banco_gl::leggi_pixel(banco_gl::larghezza / 2, banco_gl::altezza / 2);
+        EXPECT_NEAR(c.r, k.atteso, 2);
+        EXPECT_NEAR(c.g, k.atteso, 2);
+        kr8gl::UseProgram(0);
+        rilascia(s);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_NONE);
+        glDeleteTextures(1, &t);
+        // GL's own initial planes back.
+        const float iniziale_s[4] = {1, 0, 0, 0}, iniziale_t[4] = {0, 1, 0, 0}, nullo[4] = {0, 0, 0, 0};
+        glTexGenfv(GL_S, GL_OBJECT_PLANE, iniziale_s);
+        glTexGenfv(GL_T, GL_OBJECT_PLANE, iniziale_t);
+        glTexGenfv(GL_R, GL_OBJECT_PLANE, nullo);
+        glTexGenfv(GL_Q, GL_OBJECT_PLANE, nullo);
+        EXPECT_EQ(banco_gl::svuota_errori(), static_cast<unsigned>(GL_NO_ERROR));
+    }
+}

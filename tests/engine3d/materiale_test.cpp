@@ -617,3 +617,32 @@ TEST_F(Materiali, OlderLayoutProgramCountsUpToTheSixteenSlots)
         EXPECT_EQ(registro_texture.numero, 0);
     }
 }
+
+TEST_F(Materiali, TheColourPassAsksForTheArraysItsUnitsRead)
+{
+    // Normals always; unit 0's texture coordinates when a unit reads them; the auxiliary coordinates on
+    // unit 1 (0x800) for extra-1 coordinates or tangents.
+    struct caso {
+        const char* flag_materiale;
+        const char* flag_unita;
+        int array_attesi;
+    };
+    const caso casi[] = {
+        {"PAROLA", "RGB_COLORE", 0x600},
+        {"PAROLA", "RGB_COLORE COORDTEX_EXTRA1", 0xC00},
+        {"TANGENTE_EXTRA1", "RGB_COLORE", 0xE00},
+        {"TANGENTE_EXTRA1", "RGB_COLORE COORDTEX_EXTRA1", 0xC00},
+        {"PAROLA", "RGB_COLORE COORDTEX_OBJPLANE", 0x400},
+    };
+    for (const caso& c : casi) {
+        SCOPED_TRACE(std::string(c.flag_materiale) + " / " + c.flag_unita);
+        materiale3d* m = leggi_testo(std::string(testa_v7) + "FLAG: " + c.flag_materiale +
+                                         "\nUNITATEXTURE: 1\nNUMSHADER: 2\nKr8T_2D demo_piana\n\tFLAG: " +
+                                         c.flag_unita + "\nKr8S intgr_a\nKr8S intgr_a\n",
+                                     "array");
+        m->inizia_passata();
+        EXPECT_EQ(m->array_richiesti, c.array_attesi);
+        m->termina_passata();
+        rilascia(m);
+    }
+}

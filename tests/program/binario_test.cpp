@@ -359,3 +359,15 @@ TEST_F(Programma, ALogThatCannotBeWrittenIsSaidOnceOnStandardError)
     ASSERT_NE(primo, std::string::npos) << u;
     EXPECT_EQ(u.find(avviso, primo + 1), std::string::npos) << u;
 }
+
+TEST_F(Programma, APlainRunWithoutSanitizerOptionsEndsWithStatusZero)
+{
+    // In a sanitizer build the leak checker runs at exit with the program's own list of the system
+    // libraries' leaks: no options are needed for a clean end.
+    scrivi_versione();
+    avvia({{"ASAN_OPTIONS", nullptr}, {"LSAN_OPTIONS", nullptr}, {"UBSAN_OPTIONS", nullptr}});
+    ASSERT_TRUE(attendi_log(" SoundDevice = OK")) << log() << uscita();
+    kill(pid, SIGTERM);
+    EXPECT_EQ(attendi_fine(), esito_normale) << uscita();
+    EXPECT_FALSE(contiene(uscita(), "LeakSanitizer")) << uscita();
+}

@@ -574,3 +574,200 @@ TEST(SchermoRete, AWrongPasswordIsRefusedAndShowsItsDialog)
     EXPECT_NE(host.uscita().find("[  PASSED  ] 1 test"), std::string::npos) << host.uscita();
     std::filesystem::remove(fine);
 }
+
+namespace {
+
+// A hand-made update list, and downloads that hand out the chunks given (then 0), or a fixed chunk for ever.
+struct lista_prova : sorgente_download {
+    struct voce {
+        int tipo;
+        const char* nome;
+        const char* disponibile;
+        const char* installata;
+        const char* file;
+    };
+    std::vector<voce> voci;
+    std::vector<int> pezzi;
+    size_t prossimo = 0;
+    int per_sempre = 0;   // non-zero: every receive gives this
+    int esito_estrazione = 0;
+    int chiusure = 0;
+    std::string estratto;
+    int tipo_estratto = -1;
+
+    const voce* trova(int i, int maschera) const
+    {
+        for (const voce& v : voci)
+            if ((v.tipo & maschera) != 0 && i-- == 0)
+                return &v;
+        return nullptr;
+    }
+    const char* nome_aggiornamento(int i, int m) override { return trova(i, m) ? trova(i, m)->nome : ""; }
+    const char* versione_installata_aggiornamento(int i, int m) override
+    {
+        return trova(i, m) ? trova(i, m)->installata : "";
+    }
+    const char* versione_aggiornamento(int i, int m) override { return trova(i, m) ? trova(i, m)->disponibile : ""; }
+    const char* file_aggiornamento(int i, int m) override { return trova(i, m) ? trova(i, m)->file : ""; }
+    int tipo_aggiornamento(int i, int m) override { return trova(i, m) ? trova(i, m)->tipo : 0; }
+    int avvia_download(const char*) override { return 2999; }
+    int ricevi_download() override
+    {
+        if (per_sempre != 0)
+            return per_sempre;
+        return prossimo < pezzi.size() ? pezzi[prossimo++] : 0;
+    }
+    int chiudi_download() override { return ++chiusure, 0; }
+    int estrai_archivio(const char* nome, int tipo) override
+    {
+        estratto = nome;
+        tipo_estratto = tipo;
+        return esito_estrazione;
+    }
+};
+
+struct con_lista {
+    explicit con_lista(lista_prova& l) { download_gui::imposta_sorgente(&l); }
+    ~con_lista() { download_gui::imposta_sorgente(nullptr); }
+};
+
+azione apri_download()
+{
+    return {stato_quv3_menu, 1, [](banco&, quv3_gui& q, gui&) {
+                q.schermo_download = new download_gui(0);
+                q.stato = stato_quv3_download;
+            }};
+}
+
+}  // namespace
+
+TEST(SchermoDownload, AnItemIsChosenDownloadedAndUnpacked)
+{
+    lista_prova l;
+    l.voci = {{256, "demo2", "1.1", "0.0", "demo2.zip"},
+              {16, "quvsim", "1.21", "1.20", "quvsim.zip"},
+              {512, "86_tribute", "1.0", "1.0", "86_tribute.zip"}};
+    l.pezzi = {1000, 1000, 1000};
+    con_lista c(l);
+    banco b(con_interfaccia());
+    std::vector<azione> a = fino_al_menu();
+    aggiungi(a, {
+        apri_download(),
+        {stato_quv3_download, 1, [](banco& b, quv3_gui&, gui& g) {
+             EXPECT_STREQ(g.leggi_testo(30), "TRACK: demo2 V1.1");
+             EXPECT_TRUE(g.widget(30).abilitato);
+             EXPECT_STREQ(g.leggi_testo(31), "QUV3_EXEC: quvsim V1.21 - INSTALLED: V1.20");
+             EXPECT_TRUE(g.widget(31).abilitato);
+             EXPECT_STREQ(g.leggi_testo(32), "CAR_SERIE: 86_tribute V1.0 - INSTALLED: V1.0");
+             EXPECT_FALSE(g.widget(32).abilitato);
+             EXPECT_STREQ(g.leggi_testo(33), "-");
+             EXPECT_FALSE(g.widget(22).abilitato);   // the list ends on this page
+             b.clicca_widget(31);
+         }},
+        {stato_quv3_download, 3, [](banco& b, quv3_gui&, gui& g) {
+             EXPECT_STREQ(g.leggi_testo(13), "quvsim");
+             EXPECT_STREQ(g.leggi_testo(15), "LOG ON THE QUV3 WEBSITE AND D/L MANUALLY THE NEW EXEC!");
+             EXPECT_FALSE(g.widget(16).abilitato);
+             b.clicca_widget(30);
+         }},
+        {stato_quv3_download, 3, [](banco& b, quv3_gui&, gui& g) {
+             EXPECT_STREQ(g.leggi_testo(13), "demo2");
+             EXPECT_STREQ(g.leggi_testo(15), "STATUS: OK");
+             EXPECT_TRUE(g.widget(16).abilitato);
+             b.clicca_widget(16);
+         }},
+        {stato_quv3_download, 3, [&](banco& b, quv3_gui& q, gui& g) {
+             EXPECT_EQ(q.schermo_download->stato, 0);
+             EXPECT_EQ(q.schermo_download->ricevuti, 3000);
+             EXPECT_EQ(q.schermo_download->dimensione, 3000);
+             EXPECT_STREQ(g.leggi_testo(15), "CONTENT INSTALLED!");
+             EXPECT_STREQ(g.widget(14).testo_laterale, "100%");
+             EXPECT_FLOAT_EQ(g.leggi_valore_cursore(14), 1.0f);
+             EXPECT_EQ(l.estratto, "demo2.zip");
+             EXPECT_EQ(l.tipo_estratto, 256);
+             EXPECT_EQ(l.chiusure, 1);
+             b.clicca_widget(27);   // vehicle series only
+         }},
+        {stato_quv3_download, 3, [](banco& b, quv3_gui&, gui& g) {
+             EXPECT_STREQ(g.leggi_testo(30), "CAR_SERIE: 86_tribute V1.0 - INSTALLED: V1.0");
+             EXPECT_STREQ(g.leggi_testo(31), "-");
+             EXPECT_TRUE(g.widget(27).selezionato);
+             b.premi_tasto(SDLK_ESCAPE);
+         }},
+        {stato_quv3_menu, 1, [](banco& b, quv3_gui&, gui& g) {
+             EXPECT_NE(g.effetto, effetto_richiesta);
+             b.clicca_widget(0);
+         }},
+    });
+    const int esito = b.esegui(azioni(a));
+    EXPECT_EQ(esito, 0);
+}
+
+TEST(SchermoDownload, EscapeDuringADownloadAsksAndAFailedReceiveShowsItsDialog)
+{
+    lista_prova l;
+    l.voci = {{256, "demo2", "1.1", "0.0", "demo2.zip"}};
+    l.per_sempre = 7;
+    con_lista c(l);
+    banco b(con_interfaccia());
+    std::vector<azione> a = fino_al_menu();
+    aggiungi(a, {
+        apri_download(),
+        {stato_quv3_download, 1, [](banco& b, quv3_gui&, gui&) { b.clicca_widget(30); }},
+        {stato_quv3_download, 3, [](banco& b, quv3_gui&, gui&) { b.clicca_widget(16); }},
+        {stato_quv3_download, 3, [](banco& b, quv3_gui& q, gui& g) {
+             EXPECT_EQ(q.schermo_download->stato, 1);
+             EXPECT_GT(q.schermo_download->ricevuti, 0);
+             EXPECT_STREQ(g.leggi_testo(15), "DOWNLOADING...");
+             EXPECT_NE(std::string(g.widget(14).testo_laterale).find("/3000 - "), std::string::npos);
+             EXPECT_FALSE(g.widget(16).abilitato);
+             b.premi_tasto(SDLK_ESCAPE);
+         }},
+        {0, 2, [](banco& b, quv3_gui& q, gui& g) {
+             EXPECT_EQ(q.stato, stato_quv3_download);
+             EXPECT_EQ(g.effetto, effetto_richiesta);
+             EXPECT_STREQ(g.widget(153).testo, "ABANDON_THE_DOWNLOAD?");
+             b.clicca_widget(150);   // NO
+         }},
+        {0, 3, [&](banco& b, quv3_gui& q, gui& g) {
+             EXPECT_EQ(q.stato, stato_quv3_download);
+             EXPECT_NE(g.effetto, effetto_richiesta);
+             EXPECT_EQ(q.schermo_download->stato, 1);
+             l.per_sempre = errore_download_chiuso;   // the connection drops
+         }},
+        {stato_quv3_menu, 1, [](banco& b, quv3_gui&, gui& g) {
+             EXPECT_EQ(g.effetto, effetto_richiesta);
+             EXPECT_STREQ(g.widget(153).testo, "A_FILE_COULD_NOT_BE_OPENED");
+             b.clicca_widget(150);
+         }},
+        {stato_quv3_menu, 3, [](banco& b, quv3_gui&, gui&) { b.clicca_widget(0); }},
+    });
+    const int esito = b.esegui(azioni(a));
+    EXPECT_EQ(esito, 0);
+    EXPECT_GE(l.chiusure, 1);   // the screen's end closes the download
+}
+
+TEST(SchermoDownload, AFailedUnpackLeavesItsCodeForTheMainMenu)
+{
+    lista_prova l;
+    l.voci = {{512, "nuova", "1.0", "0.0", "nuova.zip"}};
+    l.esito_estrazione = errore_estrazione;
+    con_lista c(l);
+    banco b(con_interfaccia());
+    std::vector<azione> a = fino_al_menu();
+    aggiungi(a, {
+        apri_download(),
+        {stato_quv3_download, 1, [](banco& b, quv3_gui&, gui&) { b.clicca_widget(30); }},
+        {stato_quv3_download, 3, [](banco& b, quv3_gui&, gui&) { b.clicca_widget(16); }},
+        {stato_quv3_menu, 1, [&](banco& b, quv3_gui&, gui& g) {
+             EXPECT_EQ(l.estratto, "nuova.zip");
+             EXPECT_EQ(l.tipo_estratto, 512);
+             EXPECT_EQ(g.effetto, effetto_richiesta);
+             EXPECT_STREQ(g.widget(153).testo, "AN_ARCHIVE_COULD_NOT_BE_UNPACKED");
+             b.clicca_widget(150);
+         }},
+        {stato_quv3_menu, 3, [](banco& b, quv3_gui&, gui&) { b.clicca_widget(0); }},
+    });
+    const int esito = b.esegui(azioni(a));
+    EXPECT_EQ(esito, 0);
+}

@@ -2,12 +2,21 @@
 // installed versions; the chosen archive is downloaded over several frames and unpacked.
 #pragma once
 
+#include "InstallerMiniGUI.h"
 #include "KQ_Oggetti.h"
 #include "KQ_Tempo.h"
 
 #include <cstdint>
 
 class gui;
+
+// The update list as the download screen reads it, beside the installer's calls; tests put in their own.
+class sorgente_download : public sorgente_installazione {
+public:
+    virtual const char* nome_aggiornamento(int i, int maschera);
+    virtual const char* versione_installata_aggiornamento(int i, int maschera);
+    virtual const char* versione_aggiornamento(int i, int maschera);
+};
 
 // The row prefix of an item kind.
 const char* prefisso_tipo_download(int tipo);
@@ -28,6 +37,8 @@ public:
     int aggiorna(gui& g);
     void disegna(gui& g);
     bool uscita_richiesta() const { return false; }
+    // null puts back the real calls.
+    static void imposta_sorgente(sorgente_download* s);
 
     crono_timer orologio;
     int32_t scelto;        // -1 none

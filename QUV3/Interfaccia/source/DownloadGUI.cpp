@@ -19,7 +19,19 @@ constexpr int filtro_circuiti = 256, filtro_serie = 512;
 
 const char* o_vuoto(const char* t) { return t != nullptr ? t : ""; }
 
+sorgente_download sorgente_reale;
+sorgente_download* sorgente = &sorgente_reale;
+
 }  // namespace
+
+const char* sorgente_download::nome_aggiornamento(int i, int m) { return ::nome_aggiornamento(i, m); }
+const char* sorgente_download::versione_installata_aggiornamento(int i, int m)
+{
+    return ::versione_installata_aggiornamento(i, m);
+}
+const char* sorgente_download::versione_aggiornamento(int i, int m) { return ::versione_aggiornamento(i, m); }
+
+void download_gui::imposta_sorgente(sorgente_download* s) { sorgente = s != nullptr ? s : &sorgente_reale; }
 
 const char* prefisso_tipo_download(int tipo)
 {
@@ -59,7 +71,7 @@ download_gui::download_gui(int)
 {
 }
 
-download_gui::~download_gui() { chiudi_download(); }
+download_gui::~download_gui() { sorgente->chiudi_download(); }
 
 int download_gui::aggiorna(gui& g)
 {
@@ -85,16 +97,17 @@ int download_gui::aggiorna(gui& g)
             g.imposta_abilitato(widget_successivi, true);
             char riga[elemento_gui::lunghezza_testo + 1];
             for (int i = primo; i < primo + righe; ++i) {
-                const char* nome = nome_aggiornamento(i, filtro);
+                const char* nome = sorgente->nome_aggiornamento(i, filtro);
                 if (nome == nullptr || nome[0] == '\0') {
                     g.imposta_abilitato(widget_successivi, false);
                     break;
                 }
-                const char* installata = versione_installata_aggiornamento(i, filtro);
-                const char* disponibile = versione_aggiornamento(i, filtro);
+                const char* installata = sorgente->versione_installata_aggiornamento(i, filtro);
+                const char* disponibile = sorgente->versione_aggiornamento(i, filtro);
                 const int w = prima_riga + i - primo;
                 g.imposta_abilitato(w, riga_download_abilitata(disponibile, installata));
-                riga_download(riga, sizeof riga, tipo_aggiornamento(i, filtro), nome, disponibile, installata);
+                const int tipo = sorgente->tipo_aggiornamento(i, filtro);
+                riga_download(riga, sizeof riga, tipo, nome, disponibile, installata);
                 g.imposta_testo(w, riga);
             }
         }
@@ -104,10 +117,10 @@ int download_gui::aggiorna(gui& g)
             scelto = primo + w - prima_riga;
             maschera_scelta = filtro;
             g.imposta_abilitato(widget_scarica, false);
-            const char* nome = nome_aggiornamento(scelto, maschera_scelta);
+            const char* nome = sorgente->nome_aggiornamento(scelto, maschera_scelta);
             if (nome != nullptr && nome[0] != '\0') {
                 g.imposta_testo(widget_nome, nome);
-                if (tipo_aggiornamento(scelto, maschera_scelta) & (16 | 32)) {
+                if (sorgente->tipo_aggiornamento(scelto, maschera_scelta) & (16 | 32)) {
                     g.imposta_testo(widget_stato, "LOG ON THE QUV3 WEBSITE AND D/L MANUALLY THE NEW EXEC!");
                 } else {
                     g.imposta_abilitato(widget_scarica, true);
@@ -116,9 +129,9 @@ int download_gui::aggiorna(gui& g)
             }
         }
         if (stato == 0 && w == widget_scarica && scelto >= 0) {
-            const char* file = file_aggiornamento(scelto, maschera_scelta);
+            const char* file = sorgente->file_aggiornamento(scelto, maschera_scelta);
             if (file != nullptr && file[0] != '\0') {
-                const int r = avvia_download(file);
+                const int r = sorgente->avvia_download(file);
                 if (r < 0) {
                     dispositivo_rete.codice_errore = r;
                     return -1;
@@ -164,7 +177,7 @@ int download_gui::passo_download(gui& g)
     orologio.avvia(0);
     int r = 1;
     while (orologio.tempo() <= 9) {
-        r = ricevi_download();
+        r = sorgente->ricevi_download();
         if (r <= 0)
             break;
         ricevuti += r;
@@ -179,11 +192,12 @@ int download_gui::passo_download(gui& g)
     g.imposta_valore_cursore(widget_progresso, testo, parte);
     g.imposta_testo(widget_stato, "DOWNLOADING...");
     if (r == 0) {
-        chiudi_download();
+        sorgente->chiudi_download();
         g.imposta_valore_cursore(widget_progresso, "100%", 1.0f);
         g.imposta_testo(widget_stato, "DOWNLOADED!");
-        const char* file = file_aggiornamento(scelto, maschera_scelta);
-        const int e = estrai_archivio(file != nullptr ? file : "", tipo_aggiornamento(scelto, maschera_scelta));
+        const char* file = sorgente->file_aggiornamento(scelto, maschera_scelta);
+        const int tipo = sorgente->tipo_aggiornamento(scelto, maschera_scelta);
+        const int e = sorgente->estrai_archivio(file != nullptr ? file : "", tipo);
         if (e < 0) {
             dispositivo_rete.codice_errore = e;
             return -1;

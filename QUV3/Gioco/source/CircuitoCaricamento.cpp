@@ -1,5 +1,6 @@
 // Loading of the circuit model from its model file and its rubber file, and the rubber file's writing.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,22 @@ const regole_intestazione_quvm intestazione_circuito = {
     throw causa;
 }
 #define RIFIUTA(causa, valore) rifiuta((causa), (valore), __LINE__)
+
+// File values become ints without overflow: beyond the int range they stop at its ends, NaN is 0.
+int32_t limita(int64_t v)
+{
+    return static_cast<int32_t>(std::min<int64_t>(INT32_MAX, std::max<int64_t>(INT32_MIN, v)));
+}
+int32_t tronca(float v)
+{
+    if (v != v)
+        return 0;
+    if (v >= 2147483648.0f)
+        return INT32_MAX;
+    if (v <= -2147483648.0f)
+        return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
 
 uint32_t bit_di(float v)
 {
@@ -496,7 +513,7 @@ void circuito_modello::leggi_formato_sezioni(lettore_quvm& l)
     if (settore2 >= dichiarati)
         settore2 = dichiarati - 1;
     if (settore1 >= settore2)
-        settore1 = settore2 - 1;
+        settore1 = limita(static_cast<int64_t>(settore2) - 1);
     somma += static_cast<uint32_t>(settore1) + static_cast<uint32_t>(settore2);
 
     anticipo_griglia = 3;
@@ -515,13 +532,13 @@ void circuito_modello::leggi_formato_sezioni(lettore_quvm& l)
             break;
         }
         if (std::strcmp(chiave, "ANTICIPOTRAG") == 0)
-            anticipo_griglia = static_cast<int32_t>(v);
+            anticipo_griglia = tronca(v);
         else if (std::strcmp(chiave, "LATOPARTENZA") == 0)
-            lato_partenza = static_cast<int32_t>(v);
+            lato_partenza = tronca(v);
         else if (std::strcmp(chiave, "SPAZIOPARTENZA") == 0)
-            spazio_partenza = static_cast<int32_t>(v);
+            spazio_partenza = tronca(v);
         else if (std::strcmp(chiave, "SPAZIOBOX") == 0)
-            spazio_box = static_cast<int32_t>(v);
+            spazio_box = tronca(v);
     }
     static const int valori_voci[5] = {1, 3, 1, 2, 2};
     for (int n : valori_voci) {
@@ -612,12 +629,14 @@ void circuito_modello::leggi_formato_mesh(lettore_quvm& l)
     l.chiave();
     settore2 = l.intero();
     if (settore2 >= griglia_g)
-        settore2 = griglia_g - 1;
+        settore2 = limita(static_cast<int64_t>(griglia_g) - 1);
     if (settore1 >= settore2)
-        settore1 = settore2 - 1;
-    anticipo_griglia = n - griglia_g;
+        settore1 = limita(static_cast<int64_t>(settore2) - 1);
+    anticipo_griglia = limita(static_cast<int64_t>(n) - griglia_g);
     anticipo_box = 5;
-    somma += static_cast<uint32_t>(anticipo_griglia) + static_cast<uint32_t>(settore1) + static_cast<uint32_t>(settore2);
+    // segment count - G as the file gives it, summed with wrap-around.
+    somma += static_cast<uint32_t>(n) - static_cast<uint32_t>(griglia_g) + static_cast<uint32_t>(settore1) +
+             static_cast<uint32_t>(settore2);
     l.chiave();
     lato_partenza = s.i();
     l.chiave();

@@ -1,6 +1,8 @@
 // Track queries, marks and replay state of the circuit model; loading is in CircuitoCaricamento.cpp.
 #include "CircuitoModello.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -13,6 +15,18 @@ void punto_segmento(const segmento_circuito& s, float a, float b, float& x, floa
 {
     x = s.centro[0] + s.coseno * a + s.seno * b;
     z = s.centro[2] - s.seno * a + s.coseno * b;
+}
+
+// A time in ms as an int; beyond the int range it stops at its ends, NaN is 0.
+int32_t ms_limitati(float v)
+{
+    if (v != v)
+        return 0;
+    if (v >= 2147483520.0f)
+        return INT32_MAX;
+    if (v <= -2147483648.0f)
+        return INT32_MIN;
+    return static_cast<int32_t>(v);
 }
 
 float piano(const float direzione[3], float offset, const float p[3])
@@ -256,8 +270,8 @@ void circuito_modello::aggiungi_fumo(int tipo, int32_t tempo, float x, float y, 
         return;
     sbuffo_fumo& s = fumo[posizione_fumo];
     s.inizio = tempo;
-    s.fine = static_cast<int32_t>(static_cast<float>(tempo) + 6000.0f * (intensita > 1.0f ? 1.0f : std::sqrt(intensita)));
-    s.riferimento = static_cast<int32_t>(static_cast<float>(tempo) - 1800.0f * velocita);
+    s.fine = ms_limitati(static_cast<float>(tempo) + 6000.0f * (intensita > 1.0f ? 1.0f : std::sqrt(intensita)));
+    s.riferimento = ms_limitati(static_cast<float>(tempo) - 1800.0f * velocita);
     s.tipo = tipo & 15;
     s.posizione[0] = x;
     s.posizione[1] = y;
@@ -309,35 +323,45 @@ void circuito_modello::azzera()
 
 int circuito_modello::numero_box() const
 {
+    // In 64 bits: the offsets and spacings come from the file.
     int n = 0;
-    int s = num_segmenti - anticipo_box - spazio_box / 2;
+    int64_t s = static_cast<int64_t>(num_segmenti) - anticipo_box - spazio_box / 2;
     while (s > 0 && s < num_segmenti && (segmenti[s].flag & flag_segmento_area_box)) {
         ++n;
-        s -= spazio_box;
         if (spazio_box <= 0)
             break;
+        s -= spazio_box;
     }
     return n;
 }
 
 namespace {
-int segmento_box(const circuito_modello& m, int box)
+// Segment count - offset - i x spacing; a negative result is the fatal error of the caller's kind, one
+// past the last segment "Ctp errato" through the segment accessor.
+codice_posizione segmento_contato(const circuito_modello& m, int64_t anticipo, int64_t i, int64_t spazio,
+                                  const char* errore)
 {
-    const int s = m.num_segmenti - m.anticipo_box - box * m.spazio_box;
+    const int64_t s = static_cast<int64_t>(m.num_segmenti) - anticipo - i * spazio;
     if (s < 0)
-        ERRORE_FATALE("Box errato", s);
-    return s;
+        ERRORE_FATALE(errore, static_cast<int>(std::max<int64_t>(s, INT32_MIN)));
+    if (s >= m.num_segmenti)
+        ERRORE_FATALE("Ctp errato", static_cast<int>(std::min<int64_t>(s, INT32_MAX)));
+    return static_cast<codice_posizione>(s);
+}
+codice_posizione segmento_box(const circuito_modello& m, int box)
+{
+    return segmento_contato(m, m.anticipo_box, box, m.spazio_box, "Box errato");
 }
 }  // namespace
 
 float circuito_modello::distanza_box(int box) const
 {
-    return segmento(static_cast<codice_posizione>(segmento_box(*this, box))).distanza_inizio;
+    return segmento(segmento_box(*this, box)).distanza_inizio;
 }
 
 float circuito_modello::posizione_box(int box, float out[3]) const
 {
-    const segmento_circuito& s = segmento(static_cast<codice_posizione>(segmento_box(*this, box)));
+    const segmento_circuito& s = segmento(segmento_box(*this, box));
     punto_segmento(s, s.laterale_box, s.longitudinale_box, out[0], out[2]);
     out[1] = 0.0f;
     return s.angolo;
@@ -345,7 +369,7 @@ float circuito_modello::posizione_box(int box, float out[3]) const
 
 float circuito_modello::posizione_lecca_lecca(int box, float out[3], float indietro) const
 {
-    const segmento_circuito& s = segmento(static_cast<codice_posizione>(segmento_box(*this, box)));
+    const segmento_circuito& s = segmento(segmento_box(*this, box));
     punto_segmento(s, s.laterale_box, s.longitudinale_box - indietro, out[0], out[2]);
     out[1] = 1.0f;
     return s.laterale_box > 0.0f ? s.angolo - 1.5700001f : s.angolo + 1.5700001f;
@@ -353,11 +377,8 @@ float circuito_modello::posizione_lecca_lecca(int box, float out[3], float indie
 
 float circuito_modello::posizione_griglia(int posto, float out[3]) const
 {
-    const int i = num_segmenti - anticipo_griglia - posto * spazio_partenza;
-    if (i < 0)
-        ERRORE_FATALE("Griglia errata", i);
-    const segmento_circuito& s = segmento(static_cast<codice_posizione>(i));
-    const bool dispari = ((posto + lato_partenza) & 1) != 0;
+    const segmento_circuito& s = segmento(segmento_contato(*this, anticipo_griglia, posto, spazio_partenza, "Griglia errata"));
+    const bool dispari = ((static_cast<int64_t>(posto) + lato_partenza) & 1) != 0;
     const float laterale = dispari ? 0.75f * s.limite_alto + 0.25f * s.limite_basso
                                    : 0.25f * s.limite_alto + 0.75f * s.limite_basso;
     punto_segmento(s, laterale, 0.0f, out[0], out[2]);

@@ -771,3 +771,75 @@ TEST(SchermoDownload, AFailedUnpackLeavesItsCodeForTheMainMenu)
     const int esito = b.esegui(azioni(a));
     EXPECT_EQ(esito, 0);
 }
+
+// The server page with entries as a lobby reply would leave them (no lobby answers here): a row of another
+// series cannot be chosen; choosing one without password and joining fills the options and the default
+// password, and the main page comes back.
+TEST(SchermoRete, AServerChosenOnTheLobbyPageFillsTheOptions)
+{
+    banco b(con_interfaccia());
+    std::vector<azione> a = fino_al_menu();
+    aggiungi(a, {
+        {stato_quv3_menu, 1, [](banco& b, quv3_gui&, gui&) { b.clicca_widget(11); }},
+        {stato_quv3_rete, 1, [](banco&, quv3_gui& q, gui& g) {
+             std::snprintf(opzioni_correnti.password_sessione, sizeof opzioni_correnti.password_sessione, "%s",
+                           "MIA");
+             selezionarete_gui& s = *q.schermo_rete;
+             s.server[9] = voce_server_lobby{};
+             s.server[8] = voce_server_lobby{};
+             auto riempi = [](voce_server_lobby& v, const char* indirizzo, const char* serie, int flag) {
+                 std::snprintf(v.nome_lobby, sizeof v.nome_lobby, "%s", "LUCA");
+                 std::snprintf(v.nome_server, sizeof v.nome_server, "%s", "SERATA");
+                 std::snprintf(v.indirizzo, sizeof v.indirizzo, "%s", indirizzo);
+                 std::snprintf(v.porta, sizeof v.porta, "%s", "23456");
+                 std::snprintf(v.versione, sizeof v.versione, "%s", "1.20");
+                 std::snprintf(v.serie, sizeof v.serie, "%s", serie);
+                 v.giocatori = 2;
+                 v.flag = flag;
+             };
+             riempi(s.server[9], "10.0.0.9", opzioni_correnti.serie_corrente, 0);
+             riempi(s.server[8], "10.0.0.8", "altra_serie", 1);
+             g.carica_layout("lobbyserver.gui");
+             s.stato = 2;
+             s.stato_pagina = 0;     // as after a reply: no request is due before the clock's 30 s
+             s.server_ricevuti = 2;
+             s.server_scelto = -1;
+             s.orologio.avvia(0);
+         }},
+        {stato_quv3_rete, 1, [](banco& b, quv3_gui&, gui& g) {
+             EXPECT_EQ(std::string(g.leggi_testo(30)).rfind("10.0.0.9 - SERATA (V1.20) - ", 0), 0u)
+                 << g.leggi_testo(30);
+             EXPECT_TRUE(g.widget(30).abilitato);
+             EXPECT_FALSE(g.widget(31).abilitato);   // another series
+             EXPECT_STREQ(g.leggi_testo(32), "-");
+             EXPECT_FALSE(g.widget(1).abilitato);    // nothing chosen yet
+             EXPECT_STREQ(g.leggi_testo(15), "-");
+             b.clicca_widget(31);
+         }},
+        {stato_quv3_rete, 3, [](banco& b, quv3_gui& q, gui& g) {
+             EXPECT_EQ(q.schermo_rete->server_scelto, -1);
+             EXPECT_FALSE(g.widget(1).abilitato);
+             b.clicca_widget(30);
+         }},
+        {stato_quv3_rete, 3, [](banco& b, quv3_gui& q, gui& g) {
+             EXPECT_EQ(q.schermo_rete->server_scelto, 0);
+             EXPECT_TRUE(g.widget(1).abilitato);
+             EXPECT_STREQ(g.leggi_testo(15), g.leggi_testo(30));
+             b.clicca_widget(1);   // JOIN
+         }},
+        {stato_quv3_rete, 3, [](banco& b, quv3_gui& q, gui& g) {
+             EXPECT_EQ(q.schermo_rete->stato, 0);
+             EXPECT_EQ(g.widget(20).tipo, widget_bottone);   // the main page again
+             EXPECT_EQ(opzioni_correnti.modo_rete, 2);
+             EXPECT_STREQ(opzioni_correnti.nome_sessione, "SERATA");
+             EXPECT_STREQ(opzioni_correnti.indirizzo_server, "10.0.0.9");
+             EXPECT_STREQ(opzioni_correnti.porta_server, "23456");
+             EXPECT_STREQ(opzioni_correnti.password_sessione, "ZOBRIT");   // the default: no password asked
+             EXPECT_STREQ(lobby_nome(), "LUCA");
+             b.clicca_widget(0);
+         }},
+        {stato_quv3_menu, 1, [](banco& b, quv3_gui&, gui&) { b.clicca_widget(0); }},
+    });
+    const int esito = b.esegui(azioni(a));
+    EXPECT_EQ(esito, 0);
+}

@@ -430,3 +430,44 @@ TEST_F(VistaDemo, AMissingObstacleModelFailsTheViewAndLeavesNothing)
     EXPECT_EQ(vista, nullptr);
     EXPECT_EQ(mondo->vista, nullptr);
 }
+
+TEST_F(VistaDemo, ThePitBoardShowsOnlyInThePitLaneAndTheBoxArea)
+{
+    costruisci_vista(1);
+    corpo_rigido_dy* auto0 = mondo->corpo(0);
+    float punto[3];
+    const float angolo = circuito->posizione_lecca_lecca(0, punto, auto0->sagoma->raggio);
+    // From 6 m in front of the board, looking at it.
+    auto disegnati = [&](int indice_locale, uint32_t zona, int tempo) {
+        mondo->indice_locale = indice_locale;
+        auto0->tracciamento.codice_pista = static_cast<int32_t>(crea_codice_posizione(zona, 5));
+        glViewport(0, 0, 128, 128);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        vista->imposta_modo_matrice(GL_PROJECTION);
+        vista->carica_identita();
+        vista->moltiplica_frustum(-0.1f, 0.1f, -0.1f, 0.1f, 0.2f, 100.0f);
+        vista->imposta_modo_matrice(GL_MODELVIEW);
+        vista->carica_identita();
+        vista->trasla(0, -1.8f, -6.0f);
+        vista->ruota(-angolo, 0, 1, 0);
+        vista->trasla(-punto[0], -punto[1], -punto[2]);
+        glEnable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        vista->tabellone->disegna(vista, PASSATA_OPACA, tempo);
+        glDisable(GL_DEPTH_TEST);
+        std::vector<unsigned char> v(128 * 128 * 4);
+        glReadPixels(0, 0, 128, 128, GL_RGBA, GL_UNSIGNED_BYTE, v.data());
+        int n = 0;
+        for (size_t i = 0; i < v.size(); i += 4)
+            n += v[i] + v[i + 1] + v[i + 2] > 0;
+        return n;
+    };
+    EXPECT_GT(disegnati(0, zona_corsia_box, 0), 20) << "pit lane";
+    EXPECT_GT(disegnati(0, zona_area_box, 0), 20) << "box area";
+    EXPECT_EQ(disegnati(0, zona_tracciato, 0), 0) << "on the track";
+    EXPECT_EQ(disegnati(-1, zona_corsia_box, 0), 0) << "no local car";
+    // It swings in the pit lane (period 2048 ms) and stands still in the box area.
+    EXPECT_NE(disegnati(0, zona_corsia_box, 512), disegnati(0, zona_corsia_box, 1536));
+    EXPECT_EQ(disegnati(0, zona_area_box, 512), disegnati(0, zona_area_box, 1536));
+}

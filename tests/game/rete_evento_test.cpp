@@ -164,10 +164,28 @@ int client(const fs::path& bacheca, int porta_server, int porta_locale)
     CONTROLLA(e->verifica_posto(posto_client, password + 1) == 11);
     CONTROLLA(e->verifica_posto(posto_client, password) == 0);
 
-    // A changed circuit, then the proper join.
-    e->circuito->checksum_contenuto += 1;
-    CONTROLLA(e->occupa_posto(posto_client, password) == 7);
-    e->circuito->checksum_contenuto -= 1;
+    // A copy of the circuit with one listed value nudged, then the proper join.
+    {
+        // The same circuit name in a folder of its own, where the circuit and its obstacles load from.
+        const fs::path qui = fs::current_path();
+        fs::create_directories("cambiato/circuiti");
+        fs::copy("circuiti/demo", "cambiato/circuiti/demo", fs::copy_options::recursive);
+        fs::current_path("cambiato");
+        const char* percorso = "circuiti/demo/modelli/circuito.quvm";
+        std::string testo = cartella_temporanea::leggi(percorso);
+        const size_t at = testo.find("\n  4 1.0 0 ");
+        CONTROLLA(at != std::string::npos);
+        if (at != std::string::npos)
+            testo.replace(at, 8, "\n  4 1.001");
+        cartella_temporanea::scrivi(percorso, testo);
+        circuito_modello* cambiato = new circuito_modello("demo");
+        CONTROLLA(cambiato->checksum(0) != e->circuito->checksum(0));
+        evento* altro = new evento(pezzi.memoria, cambiato, pezzi.roster, d);
+        fs::current_path(qui);
+        CONTROLLA(altro->occupa_posto(posto_client, password) == 7);
+        rilascia(altro);
+        rilascia(cambiato);
+    }
     CONTROLLA(e->verifica_posto(posto_client, password) == 0);
     CONTROLLA(e->occupa_posto(posto_client, password) == 0);
     CONTROLLA(e->pilota_posto(posto_client)->tipo == pilota_locale);
@@ -232,6 +250,10 @@ TEST(ReteEvento, AHostAndAClientRunOneEventOnTheLoopback)
         int esito = 1;
         try {
             esito = client(bacheca.percorso(), porte[0], porte[2]);
+        } catch (const char* t) {
+            std::printf("client: eccezione %s\n", t);
+        } catch (const std::exception& x) {
+            std::printf("client: eccezione %s\n", x.what());
         } catch (...) {
             std::printf("client: eccezione\n");
         }

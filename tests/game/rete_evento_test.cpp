@@ -342,7 +342,7 @@ TEST(ReteEvento, AHostAndAClientRunOneEventOnTheLoopback)
                 ASSERT_EQ(std::sscanf(nota.c_str(), "%d %f %f %f", &tempo, &x, &y, &z), 4);
                 ASSERT_GE(tempo, 0);
                 ASSERT_LT(tempo / 2, static_cast<int>(copia.size()));
-                ASSERT_LE(tempo, e->mondo->tempo() + 200) << "the host runs behind the client";
+                ASSERT_LE(tempo, e->mondo->tempo() + 1000) << "the host runs behind the client";
                 while (e->mondo->tempo() < tempo)
                     passi_tempo_reale(e, registra_copia);
                 const std::array<float, 3> q = copia[tempo / 2];

@@ -185,7 +185,7 @@ void banco::prepara_albero()
     fs::create_directories(cartella_ / "config");
     std::error_code e;
     fs::create_symlink(origine / "quvsim", cartella_ / "quvsim", e);
-    for (const char* sola_lettura : {"musica", "font", "materiali", "oggetti", "postprocessing"})
+    for (const char* sola_lettura : {"musica", "font", "materiali", "oggetti", "postprocessing", "suoni", "scena"})
         if (fs::exists(origine / sola_lettura))
             fs::create_directory_symlink(origine / sola_lettura, cartella_ / sola_lettura);
     for (const char* copiata : {"circuiti", "veicoli"})

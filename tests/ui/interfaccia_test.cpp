@@ -8,6 +8,7 @@
 #include "MondoQUVmodello.h"
 #include "NetDevice.h"
 #include "QUV3GUI.h"
+#include "QUV3base.h"
 #include "SchermiReali.h"
 #include "SelezioneGUI.h"
 #include "SoundDevice.h"
@@ -125,6 +126,10 @@ TEST(Interfaccia, FromTheIntroToTheDriverSlotByClicks)
     const int esito = b.esegui(per_stati(
         {
             {stato_quv3_intro, [&](banco& b, quv3_gui&, gui&) {
+                 // The software rasteriser is slow: the race's view in its opaque pass only.
+                 opzioni_correnti.passate_render = 2;
+                 opzioni_correnti.qualita_ombre = 0;
+                 opzioni_correnti.qualita_riflessi = 0;
                  b.salva_schermata("intro");
                  b.clicca(40, 30);
                  ++clic;
@@ -151,8 +156,16 @@ TEST(Interfaccia, FromTheIntroToTheDriverSlotByClicks)
                  b.clicca_widget(1);  // SELECT
                  ++clic;
              }},
+            {stato_quv3_gara, [&](banco& b, quv3_gui& q, gui&) {
+                 // The confirmed slot starts the race with the in-race menu open.
+                 EXPECT_NE(q.partita, nullptr);
+                 EXPECT_NE(q.evento_, nullptr);
+                 b.clicca_widget(0);  // LEAVE
+             }},
+            {stato_quv3_gara, [&](banco& b, quv3_gui&, gui&) {
+                 b.clicca_widget(151);  // YES
+             }},
             {stato_quv3_menu, [&](banco& b, quv3_gui& q, gui&) {
-                 // Until the in-race screen exists, the confirmed slot gives the main menu back.
                  EXPECT_EQ(q.evento_, nullptr);
                  b.clicca_widget(0);  // QUIT
              }},
@@ -161,7 +174,7 @@ TEST(Interfaccia, FromTheIntroToTheDriverSlotByClicks)
     EXPECT_EQ(esito, 0);
     EXPECT_EQ(clic, 4);
     const std::vector<int32_t> attesi = {stato_quv3_intro, stato_quv3_menu, stato_quv3_evento, stato_quv3_posto,
-                                         stato_quv3_menu};
+                                         stato_quv3_gara, stato_quv3_menu};
     std::vector<int32_t> senza_reset;
     for (int32_t s : stati)
         if (s != stato_quv3_reset)

@@ -16,6 +16,7 @@
 #include "MondoQUV3d.h"
 #include "MondoQUVmodello.h"
 #include "NetDevice.h"
+#include "PartitaGUI.h"
 #include "QUV3base.h"
 #include "RegistratoreMemoria.h"
 #include "SelezionaReteGUI.h"
@@ -165,6 +166,7 @@ void quv3_gui::carica_titolatrice()
 
 void quv3_gui::rilascia_schermi()
 {
+    libera(partita);
     libera(schermo_rete);
     libera(schermo_posto);
     libera(schermo_evento);
@@ -390,13 +392,13 @@ int quv3_gui::passo_stato()
             break;
         }
         libera(schermo_posto);
+        partita = new partita_gui(evento_, chat, 0xFFFF);
         if (evento_->cambia_sessione(0, 0) != 0) {
             LOG_QUV(1, "niente reset!", 0);
             stato = stato_quv3_reset;
             break;
         }
-        // The in-race screen comes later: until it exists the main menu takes over again.
-        stato = stato_quv3_reset;
+        stato = stato_quv3_gara;
         break;
     }
     case stato_quv3_gara:
@@ -418,10 +420,14 @@ int quv3_gui::gara()
         locale->leggi_comandi_locali(obiettivo, t);
     for (int i = 0; i < 100 && t < obiettivo; ++i) {
         evento_->passo();
+        traguardi->controlla_evento(evento_);
         t = mondo->tempo();
     }
     if (locale != nullptr)
         locale->aggiorna_ritorno_forza(obiettivo);
+    // Positive: the event is left. A negative result asks for the replay, whose screen this build lacks.
+    if (partita->aggiorna(*pannello, *hud, traguardi) > 0)
+        stato = stato_quv3_reset;
     return 0;
 }
 
@@ -456,6 +462,9 @@ void quv3_gui::disegna()
         break;
     case stato_quv3_conseguimenti:
         schermo_conseguimenti->disegna(*pannello);
+        break;
+    case stato_quv3_gara:
+        partita->disegna(*pannello, *hud, traguardi);
         break;
     default:
         break;

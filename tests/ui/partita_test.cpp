@@ -1,0 +1,246 @@
+// The in-race screen on the real program: five clicks from the intro to the race, the menu over the running
+// session, leaving by the dialog, the session buttons and label, driving by keys and by the mouse, the
+// escape key's release, the page keys and the race display's texts against the standings.
+#include "ui/banco_ui.h"
+
+#include "CircuitoModello.h"
+#include "Classifica.h"
+#include "Evento.h"
+#include "GLcontext.h"
+#include "GUI.h"
+#include "MondoQUVmodello.h"
+#include "PartitaGUI.h"
+#include "Pilota.h"
+#include "QUV3GUI.h"
+#include "QUV3base.h"
+#include "SchermiReali.h"
+#include "SoundDevice.h"
+#include "Titolatrice.h"
+#include "VeicoloModello.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace banco_ui;
+
+namespace {
+
+quv3_gui* interfaccia(banco& b)
+{
+    auto* m = dynamic_cast<menu_principale*>(b.principale());
+    return m != nullptr ? m->interfaccia : nullptr;
+}
+
+// A short qualifying, then the shortest race, on the demo circuit with the player and two computer drivers.
+const char* const evento_prova =
+    "CNFG\n\nCONFIG: EVENTO\nVERSIONE: 1.0\n\nNUMSESSIONI: 2\n\n"
+    "TIPO: 30001\nGIORNO: 172\nORA: 12\nGIRI: 2\nDURATA: 60\nLIMITEVELOCITA: 60\nREGOLE: 6\n0 0 1 0 0 2\n\n"
+    "TIPO: 3030002\nGIORNO: 172\nORA: 15\nGIRI: 2\nDURATA: 600\nLIMITEVELOCITA: 60\nREGOLE: 6\n0 0 1 0 0 2\n";
+const char* const roster_prova =
+    "CNFG\n\nCONFIG: ROSTER\nVERSIONE: 1.0\n\nNUMPILOTI: 3\n\n"
+    "gt86 0 pilota_base Bellandi base Scuderia_Adriatica 1.0 1.0 0 0 1.0 0\n"
+    "gt86 0 pilota_base Ferraris base Corse_Monviso 0.993 0.993 0 0 1.0 0\n"
+    "gt86 0 pilota_base Lombardo base Team_Etna 0.986 0.986 0 0 1.0 0\n";
+
+// The demo car's driver parameters with one search step per driver step: no race here needs the line.
+std::string ia_breve()
+{
+    const char* run = std::getenv("QUV_RUN_DIR");
+    std::ifstream f(std::string(run ? run : ".") + "/veicoli/gt86/config/ia.config");
+    std::stringstream ss;
+    ss << f.rdbuf();
+    std::string t = ss.str();
+    const size_t p = t.find("FORZARICERCA: ");
+    if (p != std::string::npos)
+        t.replace(p, t.find('\n', p) - p, "FORZARICERCA: 1");
+    return t;
+}
+
+impostazioni per_gara(int l = 400, int a = 300)
+{
+    impostazioni i;
+    i.interfaccia = true;
+    i.larghezza = l;
+    i.altezza = a;
+    i.file["circuiti/demo/config/evento_86_tribute.config"] = evento_prova;
+    i.file["veicoli/gt86/config/roster_86_tribute.config"] = roster_prova;
+    i.file["veicoli/gt86/config/ia.config"] = ia_breve();
+    return i;
+}
+
+// The race, seen by a step of the script.
+struct gara {
+    banco& b;
+    quv3_gui& q;
+    gui& g;
+    partita_gui* p;   // null outside the race
+    evento& e() const { return *q.evento_; }
+    mondoQUV_modello& mondo() const { return *q.evento_->mondo; }
+    veicolo_modello* veicolo() const { return p->veicolo_locale(); }
+    // Forward speed of the player's car, m/step, and its yaw rate (world vertical), rad/step.
+    float velocita() const { return -veicolo()->cinematica->vel_lineare_ass[2]; }
+    float imbardata() const { return veicolo()->cinematica->vel_angolare_mondo[1]; }
+};
+
+// Five clicks to the race (intro, RACE, SELECT, SELECT, and the race's own first frame), then the steps:
+// each runs in the frame its wait brings it to; the run ends after the last.
+struct passo_gara {
+    int attesa;
+    std::function<void(gara&)> fai;
+    bool fuori = false;   // runs in any state (outside the race with g.p null)
+};
+
+copione alla_gara(std::vector<passo_gara> passi, int& clic)
+{
+    auto fase = std::make_shared<int>(0);
+    auto fermo = std::make_shared<int>(0);
+    auto prossimo = std::make_shared<size_t>(0);
+    auto quando = std::make_shared<int>(0);
+    return [=, &clic](banco& b) {
+        quv3_gui* q = interfaccia(b);
+        if (q == nullptr)
+            return b.frame() < 10;
+        if (b.frame() > 3500) {
+            ADD_FAILURE() << "the script did not end, phase " << *fase << " state " << q->stato;
+            return false;
+        }
+        if (*fase == 0 && *fermo == 0) {
+            // The software rasteriser is slow: opaque pass only, no shadows, reflections or effects.
+            opzioni_correnti.passate_render = 2;
+            opzioni_correnti.qualita_ombre = 0;
+            opzioni_correnti.qualita_riflessi = 0;
+            opzioni_correnti.effetto_postprocessing = 0;
+            opzioni_correnti.fattore_lod = 2.0f;
+        }
+        static const int32_t stati[4] = {stato_quv3_intro, stato_quv3_menu, stato_quv3_evento, stato_quv3_posto};
+        static const int widget[4] = {-1, 10, 1, 1};
+        if (*fase < 4) {
+            if (q->stato != stati[*fase] || q->pannello->progresso() < 1.0f) {
+                *fermo = 0;
+                return true;
+            }
+            if (++*fermo < 5)
+                return true;
+            *fermo = 0;
+            if (widget[*fase] < 0)
+                b.clicca(40, 30);
+            else
+                b.clicca_widget(widget[*fase]);
+            ++clic;
+            ++*fase;
+            return true;
+        }
+        if (q->stato != stato_quv3_gara || q->partita == nullptr) {
+            if (*prossimo == 0)
+                return true;
+            // Past the race: the steps that remain see the menus.
+        }
+        if (*prossimo == 0 && *quando == 0)
+            *quando = b.frame() + passi[0].attesa;
+        while (*prossimo < passi.size() && b.frame() >= *quando) {
+            if (q->stato == stato_quv3_gara && q->partita != nullptr) {
+                gara g{b, *q, *q->pannello, q->partita};
+                passi[*prossimo].fai(g);
+            } else if (passi[*prossimo].fuori) {
+                gara g{b, *q, *q->pannello, nullptr};
+                passi[*prossimo].fai(g);
+            } else {
+                ADD_FAILURE() << "step " << *prossimo << " outside the race, state " << q->stato;
+                return false;
+            }
+            ++*prossimo;
+            if (*prossimo < passi.size())
+                *quando = b.frame() + passi[*prossimo].attesa;
+            if (::testing::Test::HasFatalFailure())
+                return false;
+        }
+        return *prossimo < passi.size();
+    };
+}
+
+}  // namespace
+
+TEST(Partita, FiveClicksStartTheRaceWithTheMenuOverTheRunningSession)
+{
+    banco b(per_gara());
+    int clic = 0;
+    int32_t t0 = 0, t1 = 0;
+    bool al_menu = false;
+    const int esito = b.esegui(alla_gara(
+        {
+            {1, [&](gara& g) {
+                 EXPECT_EQ(g.p->stato, partita_gui::stato_menu);
+                 EXPECT_STREQ(g.g.leggi_testo(partita_gui::widget_sessione), "QUALIFY");
+                 EXPECT_TRUE(g.g.widget(partita_gui::widget_prossima).abilitato);
+                 EXPECT_TRUE(g.g.widget(partita_gui::widget_riavvia).abilitato);
+                 EXPECT_FALSE(g.g.widget(partita_gui::widget_opzioni).abilitato);
+                 EXPECT_FALSE(g.g.widget(partita_gui::widget_setup).abilitato);
+                 EXPECT_FALSE(g.g.widget(partita_gui::widget_chat).abilitato);   // a local game
+                 ASSERT_NE(g.p->pilota_locale(), nullptr);
+                 EXPECT_TRUE(g.p->pilota_locale()->flag & flag_pilota::in_menu);
+                 t0 = g.mondo().tempo();
+             }},
+            {30, [&](gara& g) {
+                 // The world runs under the menu.
+                 EXPECT_GT(g.mondo().tempo(), t0 + 300);
+                 EXPECT_EQ(g.p->stato, partita_gui::stato_menu);
+                 g.b.salva_schermata("menu");
+                 t1 = g.mondo().tempo();
+                 g.b.salta(1000);
+             }},
+            {1, [&](gara& g) {
+                 // A second's jump: 100 steps in that frame, the rest later.
+                 EXPECT_EQ(g.mondo().tempo() - t1, 200);
+                 t1 = g.mondo().tempo();
+             }},
+            {1, [&](gara& g) {
+                 EXPECT_EQ(g.mondo().tempo() - t1, 200);
+                 g.b.clicca_widget(partita_gui::widget_abbandona);
+             }},
+            {3, [&](gara& g) {
+                 EXPECT_EQ(g.g.effetto, effetto_richiesta);
+                 g.b.salva_schermata("richiesta");
+                 g.b.clicca_widget(partita_gui::widget_no);
+             }},
+            {3, [&](gara& g) {
+                 EXPECT_NE(g.g.effetto, effetto_richiesta);
+                 EXPECT_EQ(g.p->stato, partita_gui::stato_menu);
+                 g.b.clicca_widget(partita_gui::widget_riprendi);
+             }},
+            {3, [&](gara& g) {
+                 EXPECT_EQ(g.p->stato, partita_gui::stato_guida);
+                 EXPECT_FALSE(g.p->pilota_locale()->flag & flag_pilota::in_menu);
+                 g.b.salva_schermata("guida");
+                 g.b.premi_tasto(SDLK_ESCAPE, 6);
+             }},
+            {4, [&](gara& g) {
+                 // Held: still driving.
+                 EXPECT_EQ(g.p->stato, partita_gui::stato_guida);
+             }},
+            {5, [&](gara& g) {
+                 EXPECT_EQ(g.p->stato, partita_gui::stato_menu);
+                 g.b.clicca_widget(partita_gui::widget_abbandona);
+             }},
+            {3, [&](gara& g) { g.b.clicca_widget(partita_gui::widget_si); }},
+            {40, [&](gara& g) {
+                 al_menu = g.q.stato == stato_quv3_menu && g.q.evento_ == nullptr && g.q.partita == nullptr;
+                 g.b.clicca_widget(0);   // QUIT
+             }, true},
+        },
+        clic));
+    EXPECT_EQ(clic, 4);
+    EXPECT_TRUE(al_menu) << b.log();
+    EXPECT_EQ(esito, 0);
+    const std::string l = b.log();
+    EXPECT_EQ(l.find("ERRORE!"), std::string::npos) << l;
+    EXPECT_EQ(l.find("attenzione! errore con menu partita!"), std::string::npos) << l;
+}

@@ -244,3 +244,79 @@ TEST(Partita, FiveClicksStartTheRaceWithTheMenuOverTheRunningSession)
     EXPECT_EQ(l.find("ERRORE!"), std::string::npos) << l;
     EXPECT_EQ(l.find("attenzione! errore con menu partita!"), std::string::npos) << l;
 }
+
+TEST(Partita, SessionButtonsAndLabelFollowTheSessions)
+{
+    banco b(per_gara());
+    int clic = 0;
+    const int esito = b.esegui(alla_gara(
+        {
+            {3, [&](gara& g) {
+                 EXPECT_EQ(g.e().sessione, 0);
+                 EXPECT_STREQ(g.g.leggi_testo(partita_gui::widget_sessione), "QUALIFY");
+                 g.b.clicca_widget(partita_gui::widget_prossima);
+             }},
+            {4, [&](gara& g) {
+                 EXPECT_EQ(g.e().sessione, 1);
+                 EXPECT_STREQ(g.g.leggi_testo(partita_gui::widget_sessione), "RACE");
+                 // The last session: no next one.
+                 EXPECT_FALSE(g.g.widget(partita_gui::widget_prossima).abilitato);
+                 EXPECT_EQ(g.p->stato, partita_gui::stato_menu);
+                 g.b.clicca_widget(partita_gui::widget_prossima);
+             }},
+            {4, [&](gara& g) {
+                 EXPECT_EQ(g.e().sessione, 1);
+                 g.b.clicca_widget(partita_gui::widget_riavvia);
+             }},
+            {4, [&](gara& g) {
+                 EXPECT_EQ(g.e().sessione, 0);
+                 EXPECT_STREQ(g.g.leggi_testo(partita_gui::widget_sessione), "QUALIFY");
+                 EXPECT_TRUE(g.g.widget(partita_gui::widget_prossima).abilitato);
+             }},
+        },
+        clic));
+    EXPECT_EQ(esito, 0);
+}
+
+TEST(Partita, PageKeysWhileDrivingAndTheDisplayInBothStereoHalves)
+{
+    banco b(per_gara());
+    int clic = 0;
+    auto luce = [](const colore& c) { return c.r + c.g + c.b; };
+    int mono_sx = 0, mono_dx = 0, stereo_sx = 0, stereo_dx = 0;
+    const int esito = b.esegui(alla_gara(
+        {
+            {3, [&](gara& g) { g.b.clicca_widget(partita_gui::widget_riprendi); }},
+            {5, [&](gara& g) {
+                 ASSERT_EQ(g.p->stato, partita_gui::stato_guida);
+                 EXPECT_EQ(g.q.hud->maschera_pagine, 64u);
+                 g.b.premi_tasto(SDLK_9);
+             }},
+            {3, [&](gara& g) {
+                 EXPECT_EQ(g.q.hud->maschera_pagine, 16u | 64u);
+                 g.b.premi_tasto(SDLK_0);
+             }},
+            {3, [&](gara& g) {
+                 EXPECT_EQ(g.q.hud->maschera_pagine, 64u);
+                 // Page 0's box (layout 0-22 wide at the top) seen at layout x 16 and, a half further, where
+                 // nothing of the display is.
+                 mono_sx = luce(g.b.pixel(53, 297));
+                 mono_dx = luce(g.b.pixel(253, 297));
+                 opzioni_correnti.flag_video |= 0x200;
+             }},
+            {2, [&](gara& g) {
+                 stereo_sx = luce(g.b.pixel(53, 297));
+                 stereo_dx = luce(g.b.pixel(253, 297));
+                 g.b.salva_schermata("stereo");
+                 EXPECT_EQ(contesto_gl.viewport[0], 0);
+                 EXPECT_EQ(contesto_gl.viewport[2], g.b.larghezza());
+                 EXPECT_FLOAT_EQ(contesto_gl.fattore_aspetto, 1.0f);
+                 opzioni_correnti.flag_video &= ~0x200;
+             }},
+        },
+        clic));
+    EXPECT_EQ(esito, 0);
+    EXPECT_LT(mono_sx, mono_dx);
+    EXPECT_LT(stereo_dx, mono_dx);
+    EXPECT_NEAR(stereo_sx, stereo_dx, 12);
+}

@@ -4,8 +4,10 @@
 
 #include "ConseguimentiGUI.h"
 #include "DownloadGUI.h"
+#include "Evento.h"
 #include "GUI.h"
 #include "NetDevice.h"
+#include "Pilota.h"
 #include "QUV3GUI.h"
 #include "QUV3base.h"
 #include "SchermiReali.h"
@@ -842,4 +844,130 @@ TEST(SchermoRete, AServerChosenOnTheLobbyPageFillsTheOptions)
     });
     const int esito = b.esegui(azioni(a));
     EXPECT_EQ(esito, 0);
+}
+
+namespace {
+
+// The slots of the event whose driver belongs to another player than this copy, as "slot:id" words.
+std::string posti_altrui(quv3_gui& q)
+{
+    std::string s;
+    if (q.evento_ == nullptr)
+        return s;
+    for (int p = 0; p < q.evento_->numero_posti(); ++p) {
+        const pilota* d = q.evento_->pilota_posto(p);
+        if (d != nullptr && d->proprietario != 0 && d->proprietario != dispositivo_rete.id_proprio())
+            s += std::to_string(p) + ":" + std::to_string(d->proprietario) + " ";
+    }
+    return s;
+}
+
+}  // namespace
+
+// The host of the race below: it hosts by the network screen, goes through its event and slot screens into
+// the race first and races until the client is done, then reports the other players' slots.
+TEST(SchermoRete, ChildHostsTheRace)
+{
+    if (!in_figlio())
+        GTEST_SKIP() << "runs as the child of HostAndClientRaceInTheSameEvent";
+    const std::string porta = ambiente("QUV_RETE_PORTA"), locale = ambiente("QUV_RETE_LOCALE"),
+                      pronto = ambiente("QUV_RETE_PRONTO"), fine = ambiente("QUV_RETE_FINE");
+    banco b(con_interfaccia());
+    std::vector<azione> a = fino_al_menu();
+    a.push_back({stato_quv3_menu, 1, [](banco& b, quv3_gui&, gui&) { b.clicca_widget(11); }});
+    a.push_back({stato_quv3_rete, 1, [](banco& b, quv3_gui&, gui&) { b.clicca_widget(20); }});
+    scrivi_campo(a, stato_quv3_rete, 12, porta);
+    scrivi_campo(a, stato_quv3_rete, 16, locale);
+    scrivi_campo(a, stato_quv3_rete, 13, "serata");
+    scrivi_campo(a, stato_quv3_rete, 14, "segreta");
+    std::string altrui;
+    aggiungi(a, {
+        {stato_quv3_rete, 2, [](banco& b, quv3_gui&, gui&) { b.clicca_widget(1); }},
+        {stato_quv3_evento, 1, [](banco& b, quv3_gui&, gui& g) {
+             std::printf("CIRCUITO %s\n", g.leggi_testo(15));
+             b.clicca_widget(1);
+         }},
+        {stato_quv3_posto, 1, [](banco& b, quv3_gui&, gui&) { b.clicca_widget(1); }},
+        {stato_quv3_gara, 1, [pronto](banco&, quv3_gui&, gui&) {
+             std::ofstream(pronto) << "pronto\n";
+             std::printf("HOST IN GARA\n");
+             std::fflush(stdout);
+         }},
+        {0, 1, [&](banco&, quv3_gui& q, gui&) { altrui = posti_altrui(q); },
+         [fine](quv3_gui&) {
+             usleep(2000);
+             return esiste(fine);
+         }},
+    });
+    b.esegui(azioni(a));
+    std::printf("ALTRUI %s\n", altrui.c_str());
+    std::fflush(stdout);
+}
+
+TEST(SchermoRete, HostAndClientRaceInTheSameEvent)
+{
+    if (in_figlio())
+        GTEST_SKIP();
+    const int porta = porta_libera(), locale_host = porta_libera(), locale = porta_libera();
+    ASSERT_TRUE(porta > 0 && locale_host > 0 && locale > 0);
+    const auto base = std::filesystem::temp_directory_path() / ("quv_gara_" + std::to_string(getpid()));
+    const std::string pronto = base.string() + "_pronto", fine = base.string() + "_fine";
+    std::filesystem::remove(pronto);
+    std::filesystem::remove(fine);
+    processo_figlio host("SchermoRete.ChildHostsTheRace", {{"QUV_RETE_PORTA", std::to_string(porta)},
+                                                         {"QUV_RETE_LOCALE", std::to_string(locale_host)},
+                                                         {"QUV_RETE_PRONTO", pronto},
+                                                         {"QUV_RETE_FINE", fine}});
+    banco b(con_interfaccia());
+    std::string circuito, mio;
+    bool scelta_bloccata = false;
+    std::vector<azione> a = fino_al_menu();
+    a.push_back({stato_quv3_menu, 1, [](banco& b, quv3_gui&, gui&) { b.clicca_widget(11); }});
+    scrivi_campo(a, stato_quv3_rete, 11, "127.0.0.1");
+    scrivi_campo(a, stato_quv3_rete, 12, std::to_string(porta));
+    scrivi_campo(a, stato_quv3_rete, 16, std::to_string(locale));
+    scrivi_campo(a, stato_quv3_rete, 14, "segreta");
+    aggiungi(a, {
+        {stato_quv3_rete, 2, [&](banco& b, quv3_gui&, gui&) {
+             for (int i = 0; i < 900 && !esiste(pronto); ++i)   // the host races first: up to 90 s
+                 usleep(100000);
+             ASSERT_TRUE(esiste(pronto)) << "the host never reached its race";
+             b.clicca_widget(1);
+         }},
+        {stato_quv3_evento, 1, [&](banco& b, quv3_gui&, gui& g) {
+             circuito = g.leggi_testo(15);
+             scelta_bloccata = !g.widget(20).abilitato && !g.widget(21).abilitato;
+             b.salva_schermata("evento_client");
+             b.clicca_widget(1);
+         }},
+        {stato_quv3_posto, 1, [](banco& b, quv3_gui&, gui& g) {
+             std::printf("POSTO %s %s\n", g.leggi_testo(15), g.leggi_testo(17));
+             b.clicca_widget(21);   // the host holds the first slot
+         }},
+        {stato_quv3_posto, 3, [](banco& b, quv3_gui&, gui& g) {
+             std::printf("POSTO %s %s\n", g.leggi_testo(15), g.leggi_testo(17));
+             b.clicca_widget(1);
+         }},
+        {stato_quv3_gara, 1, [&](banco&, quv3_gui& q, gui&) {
+             const int id = dispositivo_rete.id_proprio();
+             for (int p = 0; p < q.evento_->numero_posti(); ++p) {
+                 const pilota* d = q.evento_->pilota_posto(p);
+                 if (d != nullptr && d->proprietario == id)
+                     mio = std::to_string(p) + ":" + std::to_string(id);
+             }
+         }},
+    });
+    b.esegui(azioni(a));
+    { std::ofstream(fine) << "fine\n"; }
+    if (mio.empty())
+        ADD_FAILURE() << b.log();
+    EXPECT_EQ(host.attendi(60), 0) << host.uscita();
+    const std::string u = host.uscita();
+    EXPECT_NE(u.find("HOST IN GARA"), std::string::npos) << u;
+    EXPECT_NE(u.find("CIRCUITO " + circuito), std::string::npos) << circuito << "\n" << u;
+    EXPECT_TRUE(scelta_bloccata);
+    ASSERT_FALSE(mio.empty()) << "the client holds no slot";
+    EXPECT_NE(u.find("ALTRUI " + mio), std::string::npos) << mio << "\n" << u;
+    std::filesystem::remove(pronto);
+    std::filesystem::remove(fine);
 }

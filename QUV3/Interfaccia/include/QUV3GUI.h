@@ -21,6 +21,7 @@ class mondoQUV_modello;
 class partita_gui;
 class piloti_scuderie;
 class registratore_memoria;
+class replay_gui;
 class selezionaevento_gui;
 class selezionarete_gui;
 class selezionaserie_gui;
@@ -78,6 +79,7 @@ public:
     download_gui* schermo_download;
     conseguimenti_gui* schermo_conseguimenti;
     partita_gui* partita;
+    replay_gui* replay;
 
 private:
     int passo_stato();
@@ -85,4 +87,5 @@ private:
     void rilascia_schermi();
     void carica_titolatrice();
     int gara();
+    int riproduzione();
 };

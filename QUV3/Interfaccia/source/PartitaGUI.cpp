@@ -233,8 +233,12 @@ int partita_gui::guida(gui& pannello, titolatrice& display)
     }
     if (stato != stato_guida)
         return 0;
-    // The replay key (binding 11) waits for the replay screen: nothing here.
     const codice_tasto* tasti = opzioni_correnti.tasti;
+    // The replay, in a local game only.
+    if (k != 0 && k == tasti[11] && dispositivo_rete.modo == modo_rete_locale) {
+        pagina_aperta = false;
+        return -1;
+    }
     if (pagina_aperta) {
         aggiorna_pagina(pannello);
         pannello.gestisci_input();

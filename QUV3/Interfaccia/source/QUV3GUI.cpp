@@ -19,6 +19,7 @@
 #include "PartitaGUI.h"
 #include "QUV3base.h"
 #include "RegistratoreMemoria.h"
+#include "ReplayGUI.h"
 #include "SelezionaReteGUI.h"
 #include "SelezioneGUI.h"
 #include "SoundDevice.h"
@@ -75,7 +76,8 @@ quv3_gui::quv3_gui(bool opzioni)
       traguardi(nullptr), voce{}, descrittore{}, stato(stato_quv3_reset), ultimo_disegnato(-2), opzioni_prima(opzioni),
       intro_prima(!opzioni && opzioni_correnti.modo_rete == 3), serie(nullptr), evento_(nullptr), mondo(nullptr),
       intro(nullptr), schermo_serie(nullptr), schermo_evento(nullptr), schermo_posto(nullptr), schermo_rete(nullptr),
-      schermo_download(nullptr), schermo_conseguimenti(nullptr), partita(nullptr)
+      schermo_download(nullptr), schermo_conseguimenti(nullptr), partita(nullptr),
+      replay(nullptr)
 {
     try {
         pannello = new gui("gui/", "GUI_Font", "musica/");
@@ -166,6 +168,7 @@ void quv3_gui::carica_titolatrice()
 
 void quv3_gui::rilascia_schermi()
 {
+    libera(replay);
     libera(partita);
     libera(schermo_rete);
     libera(schermo_posto);
@@ -403,6 +406,8 @@ int quv3_gui::passo_stato()
     }
     case stato_quv3_gara:
         return gara();
+    case stato_quv3_replay:
+        return riproduzione();
     default:
         break;
     }
@@ -425,9 +430,25 @@ int quv3_gui::gara()
     }
     if (locale != nullptr)
         locale->aggiorna_ritorno_forza(obiettivo);
-    // Positive: the event is left. A negative result asks for the replay, whose screen this build lacks.
-    if (partita->aggiorna(*pannello, *hud, traguardi) > 0)
+    // Positive: the event is left; negative: the replay of the session.
+    const int esito = partita->aggiorna(*pannello, *hud, traguardi);
+    if (esito > 0) {
         stato = stato_quv3_reset;
+    } else if (esito < 0) {
+        replay = new replay_gui(mondo);
+        stato = stato_quv3_replay;
+    }
+    return 0;
+}
+
+int quv3_gui::riproduzione()
+{
+    for (int i = 0; i < 100 && mondo->tempo() < mondo->tempo_obiettivo(); ++i)
+        mondo->avanza();
+    if (replay->aggiorna(*pannello)) {
+        libera(replay);
+        stato = stato_quv3_gara;
+    }
     return 0;
 }
 
@@ -465,6 +486,9 @@ void quv3_gui::disegna()
         break;
     case stato_quv3_gara:
         partita->disegna(*pannello, *hud, traguardi);
+        break;
+    case stato_quv3_replay:
+        replay->disegna(*pannello);
         break;
     default:
         break;

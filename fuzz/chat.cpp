@@ -29,12 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dati, size_t dimensione)
 {
     static const bool preparato = prepara();
     (void)preparato;
-    std::vector<uint8_t> risposta(kpn_lunghezza_intestazione);
-    intestazione_kpn benvenuto{kpn_magia, kpn_lunghezza_intestazione, kpn_benvenuto, kpn_id_server, 2};
-    kpn_intestazione_a_rete(&benvenuto);
-    std::memcpy(risposta.data(), &benvenuto, sizeof benvenuto);
-    risposta.insert(risposta.end(), dati, dati + dimensione);
-    fuzz::server_finto server(std::move(risposta), kpn_lunghezza_saluto);
+    fuzz::server_finto server(fuzz::benvenuto_poi(dati, dimensione), kpn_lunghezza_saluto);
     if (server.porta() == 0)
         return 0;
 

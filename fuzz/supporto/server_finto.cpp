@@ -1,5 +1,7 @@
 #include "server_finto.h"
 
+#include "KPN_Pacchetto.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -70,6 +72,16 @@ void server_finto::rispondi(int s)
     // connection closed, and no side is left waiting in TIME_WAIT (thousands of inputs would use up the
     // machine's ports).
     chiudi_senza_attesa(s);
+}
+
+std::vector<uint8_t> benvenuto_poi(const uint8_t* dati, size_t dimensione)
+{
+    std::vector<uint8_t> risposta(kpn_lunghezza_intestazione);
+    intestazione_kpn benvenuto{kpn_magia, kpn_lunghezza_intestazione, kpn_benvenuto, kpn_id_server, 2};
+    kpn_intestazione_a_rete(&benvenuto);
+    std::memcpy(risposta.data(), &benvenuto, sizeof benvenuto);
+    risposta.insert(risposta.end(), dati, dati + dimensione);
+    return risposta;
 }
 
 }  // namespace fuzz

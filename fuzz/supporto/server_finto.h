@@ -32,6 +32,10 @@ private:
     std::thread thread_;
 };
 
+// A host's welcome to a joining client (it becomes player 2), then the input: once the client has read
+// the welcome the rest is already waiting in its socket.
+std::vector<uint8_t> benvenuto_poi(const uint8_t* dati, size_t dimensione);
+
 // Closes a socket with a reset (linger 0).
 void chiudi_senza_attesa(int descrittore);
 

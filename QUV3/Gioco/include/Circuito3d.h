@@ -30,6 +30,14 @@ struct lotto_materiale {
     std::vector<coppia_lotto> coppie;
 };
 
+// Whether a batch whose material takes part in the passes materiale is drawn in pass p: always for p 0,
+// else when they share a bit and p is the shadow pass or the shared bits hold the opaque or transparent one.
+inline bool lotto_nella_passata(unsigned p, unsigned materiale)
+{
+    const unsigned comuni = p & materiale;
+    return p == 0 || (comuni != 0 && (p == PASSATA_OMBRE || (comuni & (PASSATA_OPACA | PASSATA_TRASPARENTE))));
+}
+
 // Groups every material of every model by material object, in the order of each batch's first pair;
 // returns the number of batches.
 int raggruppa_materiali(std::vector<lotto_materiale>& lotti, const elenco<composizione3d>& modelli);

@@ -472,10 +472,7 @@ void circuito3d::disegna_lotti(mondo3d* mondo, maschera_passate p)
         const lotto_materiale& lotto = lotti[static_cast<size_t>(b)];
         const coppia_lotto& prima = lotto.coppie.front();
         materiale3d* mat = modelli.elemento(prima.modello)->materiali.elemento(prima.materiale);
-        const unsigned comuni = p & static_cast<unsigned>(mat->maschera_passate);
-        const bool disegnato =
-            p == 0 || (comuni != 0 && (p == PASSATA_OMBRE || (comuni & (PASSATA_OPACA | PASSATA_TRASPARENTE))));
-        if (!disegnato)
+        if (!lotto_nella_passata(p, static_cast<unsigned>(mat->maschera_passate)))
             continue;
         bool iniziata = false;
         for (const coppia_lotto& c : lotto.coppie) {

@@ -32,12 +32,6 @@ constexpr float km_h = 0.00055555557f;
 constexpr float mph = 0.0008938889f;
 constexpr float giri_per_minuto = 0.00020933335f;
 
-bool lotto_disegnato(maschera_passate m, const materiale3d* mat)
-{
-    const unsigned comuni = m & static_cast<unsigned>(mat->maschera_passate);
-    return m == 0 || (comuni != 0 && (m == PASSATA_OMBRE || (comuni & (PASSATA_OPACA | PASSATA_TRASPARENTE))));
-}
-
 float angolo_sterzo(const veicolo_modello* v)
 {
     return v->sterzi.numero > 0 ? v->sterzi.elemento(0)->sterzo : 0.0f;
@@ -261,7 +255,7 @@ void veicolo3d::disegna_lotti(mondo3d* mondo, maschera_passate m, float lod, boo
         const lotto_materiale& lotto = lotti[static_cast<size_t>(b)];
         const coppia_lotto& prima = lotto.coppie.front();
         materiale3d* mat = modelli.elemento(prima.modello)->materiali.elemento(prima.materiale);
-        if (!lotto_disegnato(m, mat))
+        if (!lotto_nella_passata(m, static_cast<unsigned>(mat->maschera_passate)))
             continue;
         if (!solo_ombre) {
             materiale3d::imposta_ombre((m & PASSATA_OMBRE) != 0);

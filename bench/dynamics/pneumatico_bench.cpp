@@ -23,7 +23,7 @@ public:
         namespace fs = std::filesystem;
         char modello[] = "/tmp/quvbench-XXXXXX";
         cartella_ = mkdtemp(modello);
-        fs::path sorgente = fs::path(__FILE__).parent_path() / "../../content/data/veicoli/gt86/modelli/pneumatico_ant.dyxm";
+        fs::path sorgente = fs::path(QUV_BENCH_DATI) / "veicoli/gt86/modelli/pneumatico_ant.dyxm";
         fs::copy_file(sorgente, cartella_ + "/pneumatico_ant.dyxm");
         imposta_directory_modelli((cartella_ + "/").c_str());
         corpo_ = new cinematica_dy();
@@ -112,7 +112,7 @@ void BM_PassoQuattroAngoli(benchmark::State& stato)
 {
     pneumatico_banco banco;  // FTZ/DAZ and the models folder
     namespace fs = std::filesystem;
-    const fs::path sorgente = fs::path(__FILE__).parent_path() / "../../content/data/veicoli/gt86/modelli";
+    const fs::path sorgente = fs::path(QUV_BENCH_DATI) / "veicoli/gt86/modelli";
     for (const char* n : {"sosp_ant_sx.dyxm", "sosp_ant_dx.dyxm"})
         fs::copy_file(sorgente / n, fs::path(directory_modelli) / n);
     terreno_prova terreno;  // flat asphalt, 100 m across

@@ -23,7 +23,7 @@ public:
         namespace fs = std::filesystem;
         char modello[] = "/tmp/quvbench-XXXXXX";
         cartella_ = mkdtemp(modello);
-        const fs::path demo = fs::path(__FILE__).parent_path() / "../../content/data/veicoli/gt86/modelli";
+        const fs::path demo = fs::path(QUV_BENCH_DATI) / "veicoli/gt86/modelli";
         for (const char* f : {"serbatoio", "motore", "frizione", "cambio", "differenziale", "freno_ant", "freno_post", "pompa"})
             fs::copy_file(demo / (std::string(f) + ".dyxm"), cartella_ + "/" + f + ".dyxm");
         imposta_directory_modelli((cartella_ + "/").c_str());

@@ -25,7 +25,7 @@ public:
         namespace fs = std::filesystem;
         char modello[] = "/tmp/quvbench-XXXXXX";
         radice_ = mkdtemp(modello);
-        fs::path da = fs::path(__FILE__).parent_path() / "../../content/data/veicoli/gt86/modelli";
+        fs::path da = fs::path(QUV_BENCH_DATI) / "veicoli/gt86/modelli";
         fs::create_directories(radice_ + "/gt86/modelli");
         for (const auto& e : fs::directory_iterator(da))
             fs::copy_file(e.path(), radice_ + "/gt86/modelli/" + e.path().filename().string());

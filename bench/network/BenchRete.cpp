@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
@@ -406,7 +407,9 @@ double tempo_cpu_thread(std::thread& t) {
 }
 
 // The game's own load: 64 players, each sending its vehicle state (400 bytes, unreliable, filtered, every
-// mask open) every 100 ms for one second. Reports the server thread's share of one core.
+// mask open) every 100 ms, for five seconds. Reports the server thread's share of one core over the whole run
+// and the median and minimum of its one-second windows. The players' side sleeps between its 10 ms steps and
+// then reads what arrived, so the only thread that runs meanwhile is the server's.
 void BM_KpnCaricoPartita64(benchmark::State& stato) {
     const auto p = porte_libere(66);
     connessione_kpn* host = nullptr;
@@ -422,26 +425,41 @@ void BM_KpnCaricoPartita64(benchmark::State& stato) {
     for (int r = 1; r <= 64; ++r)
         for (int s = 0; s < 128; ++s) kpn_imposta_maschera(host, static_cast<uint16_t>(r), static_cast<uint16_t>(s), true);
     messaggio m(400, 130, 0);
+    constexpr int finestre = 5;        // one-second windows
+    constexpr int passi_finestra = 100;  // 10 ms steps: each player sends every 10th step
     double quota = 0;
+    std::vector<double> quote;
     int64_t ricevuti = 0;
     for (auto _ : stato) {
         const double cpu_inizio = tempo_cpu_thread(host->thread);
         const auto inizio = orologio::now();
-        for (int passo = 0; passo < 100; ++passo) {   // 10 ms steps: each player sends every 10th step
-            const auto scadenza = inizio + std::chrono::milliseconds(10 * (passo + 1));
+        double cpu_finestra = cpu_inizio;
+        auto inizio_finestra = inizio;
+        for (int passo = 0; passo < finestre * passi_finestra; ++passo) {
             for (size_t k = 0; k < tutti.size(); ++k)
                 if (static_cast<int>(k % 10) == passo % 10) kpn_invia(tutti[k], m.pacchetto(), m.lunghezza, false, true);
-            while (orologio::now() < scadenza)
-                for (auto* c : tutti) {
-                    pacchetto_kpn* pk;
-                    while (kpn_ricevi(c, 0, &pk) == 1) ++ricevuti;
-                }
+            std::this_thread::sleep_until(inizio + std::chrono::milliseconds(10 * (passo + 1)));
+            for (auto* c : tutti) {
+                pacchetto_kpn* pk;
+                while (kpn_ricevi(c, 0, &pk) == 1) ++ricevuti;
+            }
+            if ((passo + 1) % passi_finestra == 0) {
+                const double cpu = tempo_cpu_thread(host->thread);
+                const auto ora = orologio::now();
+                quote.push_back((cpu - cpu_finestra) / std::chrono::duration<double>(ora - inizio_finestra).count());
+                cpu_finestra = cpu;
+                inizio_finestra = ora;
+            }
         }
         const double secondi = std::chrono::duration<double>(orologio::now() - inizio).count();
         quota = (tempo_cpu_thread(host->thread) - cpu_inizio) / secondi;
+        ricevuti = static_cast<int64_t>(static_cast<double>(ricevuti) / secondi);
     }
+    std::sort(quote.begin(), quote.end());
     stato.counters["quota_core_server"] = quota;
-    stato.counters["ricevuti_per_s"] = static_cast<double>(ricevuti) / static_cast<double>(stato.iterations());
+    stato.counters["quota_mediana_1s"] = quote.empty() ? 0 : quote[quote.size() / 2];
+    stato.counters["quota_minima_1s"] = quote.empty() ? 0 : quote.front();
+    stato.counters["ricevuti_per_s"] = static_cast<double>(ricevuti);
     for (auto* c : tutti)
         if (c != host) kpn_distruggi(c);
     kpn_distruggi(host);

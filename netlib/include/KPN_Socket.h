@@ -50,6 +50,21 @@ int kpn_ricevi_blocco(socket_kpn* s, void* dati, int n);
 // Sends n bytes as one datagram to the peer address of the connected TCP socket (same address and port).
 // Never waits: a datagram the socket has no room for is dropped with a negative result.
 int kpn_invia_datagramma(socket_kpn* udp, const void* dati, int n, socket_kpn* tcp);
+// One datagram of a batch: its parts, sent together in order, to the peer address of a connected TCP socket.
+struct parte_kpn {
+    const void* dati;
+    int n;
+};
+struct datagramma_kpn {
+    const parte_kpn* parti;
+    int numero_parti;   // 1 to kpn_parti_per_datagramma
+    const socket_kpn* tcp;
+};
+constexpr int kpn_parti_per_datagramma = 16;
+// Sends n datagrams with as few system calls as the system allows, never waiting: a datagram that the
+// socket has no room for, or that fails, is dropped and the rest still go. The datagrams that went out, or
+// kpn_errore_tipo_socket.
+int kpn_invia_datagrammi(socket_kpn* udp, const datagramma_kpn* d, int n);
 // One datagram of at most n bytes; its source becomes the socket's peer address.
 int kpn_ricevi_datagramma(socket_kpn* udp, void* dati, int n);
 

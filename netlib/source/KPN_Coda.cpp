@@ -67,3 +67,26 @@ int coda_uscita_kpn::invia(socket_kpn* s, pacchetto_kpn* p, int lunghezza, int64
     kpn_intestazione_da_rete(p);
     return 1;
 }
+
+int coda_uscita_kpn::accoda(socket_kpn* s, pacchetto_kpn* p, int lunghezza, int64_t adesso_ms) {
+    if (!dati_ || !p || lunghezza < kpn_lunghezza_intestazione || lunghezza > capacita_) return -1;
+    if (capacita_ - riempimento_ < lunghezza) {
+        const int r = svuota(s, adesso_ms);
+        if (r < 0) return r;
+        if (capacita_ - riempimento_ < lunghezza) return kpn_errore_invio_parziale;
+    }
+    if (riempimento_ == 0) {
+        inizio_ = 0;
+        progresso_ms_ = adesso_ms;
+    } else if (capacita_ - inizio_ - riempimento_ < lunghezza) {
+        std::memmove(dati_, dati_ + inizio_, static_cast<size_t>(riempimento_));
+        inizio_ = 0;
+    }
+    p->magia = kpn_magia;
+    p->lunghezza = static_cast<uint32_t>(lunghezza);
+    kpn_intestazione_a_rete(p);
+    std::memcpy(dati_ + inizio_ + riempimento_, p, static_cast<size_t>(lunghezza));
+    kpn_intestazione_da_rete(p);
+    riempimento_ += lunghezza;
+    return 1;
+}

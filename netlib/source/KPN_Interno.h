@@ -20,6 +20,11 @@ constexpr int kpn_capacita_coda = 64 * 1024;
 constexpr int kpn_attesa_coda_ms = 3000;
 // A connection that has not sent a valid hello this long after it was accepted is closed.
 constexpr int kpn_attesa_saluto_ms = 3000;
+// Unreliable packets the server reads in one batch before it relays them, each receiver's share of a
+// batch gathered into as few datagrams as the packet size allows.
+constexpr int kpn_pacchetti_udp_per_lotto = 32;
+// Batches per poll at most: a flood on UDP cannot keep the server from its TCP connections.
+constexpr int kpn_lotti_udp_per_giro = 8;
 
 // Milliseconds of a steady clock.
 int64_t kpn_adesso_ms();
@@ -39,6 +44,9 @@ public:
     // when nothing waits, what it does not take into the queue; a packet goes whole or not at all. 1 sent
     // or queued, kpn_errore_invio_parziale when it does not fit, a negative socket error.
     int invia(socket_kpn* s, pacchetto_kpn* p, int lunghezza, int64_t adesso_ms);
+    // As invia, but the packet only joins the queue, for one send of everything with svuota later; the
+    // socket is handed what waits first when the packet finds no room.
+    int accoda(socket_kpn* s, pacchetto_kpn* p, int lunghezza, int64_t adesso_ms);
     // Hands the socket what it takes now: 0, or a negative socket error.
     int svuota(socket_kpn* s, int64_t adesso_ms);
     // Bytes wait and the socket has taken none of them for kpn_attesa_coda_ms.
@@ -83,7 +91,14 @@ private:
     void ammetti(int i, const pacchetto_kpn* saluto);
     void rimuovi_connessione(int i);
     void inoltra_tcp(int a, pacchetto_kpn* p);
-    void inoltra_udp(pacchetto_kpn* p);
+    // Reads what waits on UDP, a batch at a time, and relays each batch.
+    void ricevi_udp();
+    // Keeps the packet just received on UDP for the batch when its sender may send it.
+    void raccogli_udp(const pacchetto_kpn* p);
+    // Relays the batch: to every receiver its packets in order, gathered into datagrams.
+    void inoltra_udp();
+    // Hands every connection's socket what its queue holds.
+    void svuota_code();
     // Sends the control packet built in invio_ to entry i.
     void invia_controllo(int i, uint32_t tipo, uint16_t destinazione, int lunghezza);
     // Sends over TCP to entry i through its queue; a connection whose queue overflows is marked.
@@ -117,6 +132,21 @@ private:
     int dimensione_ = 0;
     pacchetto_kpn* ricezione_ = nullptr;
     pacchetto_kpn* invio_ = nullptr;
+    // The UDP batch: its packets one after the other, each in a room of the packet size, header in
+    // network order; and what the relay needs of each one.
+    struct arrivato {
+        int lunghezza;
+        uint16_t mittente;
+        uint16_t destinazione;
+        bool filtrato;
+    };
+    unsigned char* lotto_ = nullptr;
+    int stanza_ = 0;   // bytes between two packets of lotto_
+    arrivato arrivati_[kpn_pacchetti_udp_per_lotto] = {};
+    int numero_arrivati_ = 0;
+    // The datagrams of one relay and their parts: at most every packet of a batch to every receiver.
+    parte_kpn parti_[kpn_pacchetti_udp_per_lotto * kpn_massimo_giocatori] = {};
+    datagramma_kpn datagrammi_[kpn_pacchetti_udp_per_lotto * kpn_massimo_giocatori] = {};
     std::mutex mutex_;
 };
 

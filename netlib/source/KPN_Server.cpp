@@ -1,6 +1,7 @@
 #include "KPN_Interno.h"
 
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -30,7 +31,12 @@ errore_kpn server_kpn::apri(int porta, int massimo, const char* nome, const char
     flussi_[kpn_slot_udp] = new buffer_flusso_kpn;
     ricezione_ = kpn_alloca_pacchetto(dimensione_);
     invio_ = kpn_alloca_pacchetto(dimensione_);
-    if (!flussi_[kpn_slot_udp]->alloca_buffer(dimensione_) || !ricezione_ || !invio_) return kpn_errore_allocazione;
+    stanza_ = (dimensione_ + 3) / 4 * 4;   // each packet of the UDP batch 4-byte aligned
+    lotto_ = new (std::nothrow) unsigned char[static_cast<size_t>(stanza_) * kpn_pacchetti_udp_per_lotto];
+    if (!flussi_[kpn_slot_udp]->alloca_buffer(dimensione_) || !ricezione_ || !invio_ || !lotto_)
+        return kpn_errore_allocazione;
+    // UDP is read until nothing waits: its receives must not block.
+    if (kpn_non_bloccante(socket_[kpn_slot_udp], true) != 0) return kpn_errore_socket;
     return 0;
 }
 
@@ -52,11 +58,15 @@ void server_kpn::chiudi() {
     kpn_libera_pacchetto(ricezione_);
     kpn_libera_pacchetto(invio_);
     ricezione_ = invio_ = nullptr;
+    delete[] lotto_;
+    lotto_ = nullptr;
+    numero_arrivati_ = 0;
 }
 
 void server_kpn::servi(int timeout_ms) {
     if (!socket_[kpn_slot_ascolto] || !socket_[kpn_slot_udp]) return;
-    kpn_attendi_lettura(socket_, tabella_.numero + kpn_slot_primo, timeout_ms);
+    // A packet left in the UDP buffer by a cut-short batch is served at once.
+    kpn_attendi_lettura(socket_, tabella_.numero + kpn_slot_primo, flussi_[kpn_slot_udp]->completo() ? 0 : timeout_ms);
     adesso_ms_ = kpn_adesso_ms();
 
     // What waits for each connection goes out first; a peer that takes none of it for long, or a
@@ -96,15 +106,19 @@ void server_kpn::servi(int timeout_ms) {
         }
     }
 
-    socket_kpn* udp = socket_[kpn_slot_udp];
-    buffer_flusso_kpn* fu = flussi_[kpn_slot_udp];
-    while (fu->completo() || udp->leggibile()) {
-        if (fu->ricevi(nullptr, udp, ricezione_, dimensione_) != 1) break;
-        inoltra_udp(ricezione_);
-    }
+    ricevi_udp();
 
     rimuovi_segnati();
     if (socket_[kpn_slot_ascolto]->leggibile()) accetta_connessione();
+    // Everything this poll queued for a connection goes out in one send.
+    svuota_code();
+}
+
+void server_kpn::svuota_code() {
+    for (int i = 0; i < tabella_.numero; ++i) {
+        const int slot = kpn_slot_primo + i;
+        if (!code_[slot]->vuota()) code_[slot]->svuota(socket_[slot], adesso_ms_);
+    }
 }
 
 int server_kpn::giocatori_uniti() const {
@@ -220,7 +234,7 @@ void server_kpn::invia_a(int i, pacchetto_kpn* p, int lunghezza) {
     const int slot = kpn_slot_primo + i;
     if (motivo_[slot]) return;   // going: it gets nothing more
     // A failed send is seen by the next receive on that connection; only a full queue marks it here.
-    if (code_[slot]->invia(socket_[slot], p, lunghezza, adesso_ms_) == kpn_errore_invio_parziale)
+    if (code_[slot]->accoda(socket_[slot], p, lunghezza, adesso_ms_) == kpn_errore_invio_parziale)
         segna(i, kpn_motivo_coda_piena);
 }
 
@@ -265,6 +279,8 @@ void server_kpn::rimuovi_connessione(int i) {
     } else if (g.stato == 0) {
         invia_controllo(i, kpn_rifiuto, g.id, kpn_lunghezza_intestazione);
     }
+    // What waits for it, the refusal included, is handed over before the close.
+    code_[kpn_slot_primo + i]->svuota(socket_[kpn_slot_primo + i], adesso_ms_);
     kpn_chiudi_socket(socket_[kpn_slot_primo + i]);
     delete flussi_[kpn_slot_primo + i];
     delete code_[kpn_slot_primo + i];
@@ -298,10 +314,34 @@ void server_kpn::inoltra_tcp(int a, pacchetto_kpn* p) {
     }
 }
 
-void server_kpn::inoltra_udp(pacchetto_kpn* p) {
+void server_kpn::ricevi_udp() {
+    socket_kpn* udp = socket_[kpn_slot_udp];
+    buffer_flusso_kpn* f = flussi_[kpn_slot_udp];
+    if (!f->completo() && !udp->leggibile()) return;
+    // The socket does not block: a receive with nothing waiting fails and ends the reading. A datagram
+    // that holds no packet counts against the batch too, so garbage cannot keep the loop going.
+    for (int lotto = 0; lotto < kpn_lotti_udp_per_giro; ++lotto) {
+        numero_arrivati_ = 0;
+        bool altro = true;
+        for (int letture = 0; letture < kpn_pacchetti_udp_per_lotto && numero_arrivati_ < kpn_pacchetti_udp_per_lotto;
+             ++letture) {
+            auto* p = reinterpret_cast<pacchetto_kpn*>(lotto_ + static_cast<size_t>(stanza_) * numero_arrivati_);
+            const int r = f->ricevi(nullptr, udp, p, dimensione_);
+            if (r < 0) {
+                altro = false;
+                break;
+            }
+            if (r == 1) raccogli_udp(p);
+        }
+        inoltra_udp();
+        if (!altro) break;
+    }
+}
+
+void server_kpn::raccogli_udp(const pacchetto_kpn* p) {
     // The sender must be a joined player whose TCP peer has the datagram's address and port: on loopback
     // every peer shares 127.0.0.1, and UDP is bound to the TCP port by design.
-    socket_kpn* udp = socket_[kpn_slot_udp];
+    const socket_kpn* udp = socket_[kpn_slot_udp];
     bool trovato = false;
     for (int a = 0; a < tabella_.numero && !trovato; ++a) {
         const giocatore_kpn& g = tabella_.giocatori[a];
@@ -309,15 +349,43 @@ void server_kpn::inoltra_udp(pacchetto_kpn* p) {
                   kpn_stesso_indirizzo(socket_[kpn_slot_primo + a]->indirizzo_remoto, udp->indirizzo_remoto);
     }
     if (!trovato) return;
-    const bool filtrato = (p->tipo & kpn_bit_filtrato) != 0;
-    std::lock_guard<std::mutex> blocco(mutex_);
-    for (int j = tabella_.numero - 1; j >= 0; --j) {
-        const giocatore_kpn& g = tabella_.giocatori[j];
-        if (g.stato != 1 || g.id == p->mittente) continue;
-        if (p->destinazione != kpn_a_tutti && p->destinazione != g.id) continue;
-        if (filtrato && p->mittente != kpn_id_server && !ha_bit(g.maschera, p->mittente)) continue;
-        kpn_invia_pacchetto(socket_[kpn_slot_primo + j], udp, p, static_cast<int>(p->lunghezza));
+    arrivati_[numero_arrivati_++] = {static_cast<int>(p->lunghezza), p->mittente, p->destinazione,
+                                     (p->tipo & kpn_bit_filtrato) != 0};
+    // Relayed unchanged: back to the bytes as they came.
+    kpn_intestazione_a_rete(const_cast<pacchetto_kpn*>(p));
+}
+
+void server_kpn::inoltra_udp() {
+    if (numero_arrivati_ == 0) return;
+    int parti = 0;
+    int datagrammi = 0;
+    {
+        std::lock_guard<std::mutex> blocco(mutex_);   // the masks
+        for (int j = tabella_.numero - 1; j >= 0; --j) {
+            const giocatore_kpn& g = tabella_.giocatori[j];
+            if (g.stato != 1) continue;
+            // This receiver's packets of the batch, in order, as many to a datagram as the packet size
+            // holds: its stream buffer cuts them apart again.
+            datagramma_kpn* aperto = nullptr;
+            int byte = 0;
+            for (int k = 0; k < numero_arrivati_; ++k) {
+                const arrivato& a = arrivati_[k];
+                if (g.id == a.mittente) continue;
+                if (a.destinazione != kpn_a_tutti && a.destinazione != g.id) continue;
+                if (a.filtrato && a.mittente != kpn_id_server && !ha_bit(g.maschera, a.mittente)) continue;
+                if (!aperto || byte + a.lunghezza > dimensione_ || aperto->numero_parti == kpn_parti_per_datagramma) {
+                    aperto = &datagrammi_[datagrammi++];
+                    *aperto = {&parti_[parti], 0, socket_[kpn_slot_primo + j]};
+                    byte = 0;
+                }
+                parti_[parti++] = {lotto_ + static_cast<size_t>(stanza_) * k, a.lunghezza};
+                ++aperto->numero_parti;
+                byte += a.lunghezza;
+            }
+        }
     }
+    kpn_invia_datagrammi(socket_[kpn_slot_udp], datagrammi_, datagrammi);
+    numero_arrivati_ = 0;
 }
 
 void server_kpn::imposta_maschera(uint16_t id_giocatore, uint16_t mittente, bool attivo) {

@@ -270,6 +270,46 @@ int kpn_invia_datagramma(socket_kpn* udp, const void* dati, int n, socket_kpn* t
     return static_cast<int>(r);
 }
 
+int kpn_invia_datagrammi(socket_kpn* udp, const datagramma_kpn* d, int n) {
+    if (!udp_valido(udp)) return kpn_errore_tipo_socket;
+    // Batches of at most lotto datagrams, their parts in one array of iovecs.
+    constexpr int lotto = 64;
+    mmsghdr m[lotto];
+    iovec v[lotto * kpn_parti_per_datagramma];
+    int inviati = 0;
+    for (int inizio = 0; inizio < n;) {
+        int k = 0;
+        int nv = 0;
+        int presi = 0;   // datagrams of d looked at for this batch
+        for (; k < lotto && inizio + presi < n; ++presi) {
+            const datagramma_kpn& x = d[inizio + presi];
+            if (!tcp_connesso(x.tcp) || x.numero_parti < 1 || !x.parti) continue;
+            const int parti = x.numero_parti < kpn_parti_per_datagramma ? x.numero_parti : kpn_parti_per_datagramma;
+            for (int q = 0; q < parti; ++q)
+                v[nv + q] = {const_cast<void*>(x.parti[q].dati), static_cast<size_t>(x.parti[q].n)};
+            m[k] = {};
+            m[k].msg_hdr.msg_iov = v + nv;
+            m[k].msg_hdr.msg_iovlen = static_cast<size_t>(parti);
+            m[k].msg_hdr.msg_name = const_cast<sockaddr_in*>(&x.tcp->indirizzo_remoto);
+            m[k].msg_hdr.msg_namelen = sizeof x.tcp->indirizzo_remoto;
+            nv += parti;
+            ++k;
+        }
+        for (int fatti = 0; fatti < k;) {
+            const int r = sendmmsg(udp->descrittore, m + fatti, static_cast<unsigned>(k - fatti), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) {
+                ++fatti;   // the first of the rest failed: dropped
+                continue;
+            }
+            fatti += r;
+            inviati += r;
+        }
+        inizio += presi;
+    }
+    return inviati;
+}
+
 int kpn_ricevi_datagramma(socket_kpn* udp, void* dati, int n) {
     if (!udp_valido(udp)) return kpn_errore_tipo_socket;
     udp->pronto = false;

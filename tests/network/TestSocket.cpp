@@ -117,6 +117,42 @@ TEST(Socket, DatagrammaVaAllaPortaDelPeerTcp) {
     kpn_chiudi_socket(udp_server);
 }
 
+TEST(Socket, DatagrammiInUnaChiamataConLeLoroParti) {
+    connessione uno, due;
+    socket_kpn* udp_uno = nullptr;
+    socket_kpn* udp_due = nullptr;
+    socket_kpn* udp_server = nullptr;
+    ASSERT_EQ(kpn_socket_udp(uno.porta_client, &udp_uno), 0);
+    ASSERT_EQ(kpn_socket_udp(due.porta_client, &udp_due), 0);
+    ASSERT_EQ(kpn_socket_udp(-1, &udp_server), 0);
+    const parte_kpn parti[] = {{"ab", 2}, {"cde", 3}, {"f", 1}, {"gh", 2}};
+    const datagramma_kpn d[] = {
+        {parti, 2, uno.server},      // "abcde" to the first client
+        {parti + 3, 1, due.server},  // "gh" to the second
+        {parti + 2, 1, nullptr},     // no destination: skipped
+        {parti + 2, 0, uno.server},  // no parts: skipped
+        {parti + 2, 1, uno.server},  // "f" to the first, after its "abcde"
+    };
+    EXPECT_EQ(kpn_invia_datagrammi(udp_server, d, 5), 3);
+    auto leggi = [](socket_kpn* u) {
+        socket_kpn* lista[] = {u};
+        if (kpn_attendi_lettura(lista, 1, 1000) != 1) return std::string("(nulla)");
+        char b[16];
+        const int n = kpn_ricevi_datagramma(u, b, sizeof b);
+        return n < 0 ? std::string("(errore)") : std::string(b, static_cast<size_t>(n));
+    };
+    EXPECT_EQ(leggi(udp_uno), "abcde");
+    EXPECT_EQ(leggi(udp_uno), "f");
+    EXPECT_EQ(leggi(udp_due), "gh");
+    socket_kpn* lista[] = {udp_uno, udp_due};
+    EXPECT_EQ(kpn_attendi_lettura(lista, 2, 50), 0);
+    EXPECT_EQ(kpn_invia_datagrammi(uno.client, d, 1), kpn_errore_tipo_socket);
+    EXPECT_EQ(kpn_invia_datagrammi(udp_server, d, 0), 0);
+    kpn_chiudi_socket(udp_uno);
+    kpn_chiudi_socket(udp_due);
+    kpn_chiudi_socket(udp_server);
+}
+
 TEST(Socket, OperazioniSuSocketDelTipoSbagliato) {
     connessione c;
     socket_kpn* udp = nullptr;

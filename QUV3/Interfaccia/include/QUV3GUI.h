@@ -18,6 +18,7 @@ class conseguimenti_gui;
 class download_gui;
 class intro_gui;
 class mondoQUV_modello;
+class opzioni_gui;
 class partita_gui;
 class piloti_scuderie;
 class registratore_memoria;
@@ -78,6 +79,7 @@ public:
     selezionarete_gui* schermo_rete;
     download_gui* schermo_download;
     conseguimenti_gui* schermo_conseguimenti;
+    opzioni_gui* schermo_opzioni;
     partita_gui* partita;
     replay_gui* replay;
 

@@ -16,6 +16,7 @@
 #include "MondoQUV3d.h"
 #include "MondoQUVmodello.h"
 #include "NetDevice.h"
+#include "OpzioniGUI.h"
 #include "PartitaGUI.h"
 #include "QUV3base.h"
 #include "RegistratoreMemoria.h"
@@ -76,7 +77,7 @@ quv3_gui::quv3_gui(bool opzioni)
       traguardi(nullptr), voce{}, descrittore{}, stato(stato_quv3_reset), ultimo_disegnato(-2), opzioni_prima(opzioni),
       intro_prima(!opzioni && opzioni_correnti.modo_rete == 3), serie(nullptr), evento_(nullptr), mondo(nullptr),
       intro(nullptr), schermo_serie(nullptr), schermo_evento(nullptr), schermo_posto(nullptr), schermo_rete(nullptr),
-      schermo_download(nullptr), schermo_conseguimenti(nullptr), partita(nullptr),
+      schermo_download(nullptr), schermo_conseguimenti(nullptr), schermo_opzioni(nullptr), partita(nullptr),
       replay(nullptr)
 {
     try {
@@ -175,6 +176,7 @@ void quv3_gui::rilascia_schermi()
     libera(schermo_evento);
     libera(schermo_serie);
     libera(schermo_download);
+    libera(schermo_opzioni);
     libera(schermo_conseguimenti);
     libera(intro);
 }
@@ -239,8 +241,15 @@ void quv3_gui::reset()
 int quv3_gui::aggiorna()
 {
     try {
-        if (opzioni_prima)
-            opzioni_prima = false;  // no options screen yet: the reset below runs instead
+        if (opzioni_prima) {
+            opzioni_prima = false;
+            try {
+                schermo_opzioni = new opzioni_gui(opzioni_correnti, opzioni_gui::tutte_le_pagine);
+                stato = stato_quv3_opzioni;
+            } catch (...) {
+                stato = stato_quv3_reset;
+            }
+        }
         if (intro_prima) {
             intro_prima = false;
             try {
@@ -305,9 +314,19 @@ int quv3_gui::passo_stato()
             schermo_conseguimenti = new conseguimenti_gui(traguardi);
             stato = stato_quv3_conseguimenti;
             break;
-        default:
-            // The options have no screen yet: their button does nothing.
+        case 12:
+            schermo_opzioni = new opzioni_gui(opzioni_correnti, opzioni_gui::tutte_le_pagine);
+            stato = stato_quv3_opzioni;
             break;
+        default:
+            break;
+        }
+        break;
+    case stato_quv3_opzioni:
+        if (schermo_opzioni->aggiorna(*pannello)) {
+            stato = stato_quv3_reset;
+            if (schermo_opzioni->display_cambiato())
+                return -1;
         }
         break;
     case stato_quv3_rete: {
@@ -477,6 +496,9 @@ void quv3_gui::disegna()
         break;
     case stato_quv3_rete:
         schermo_rete->disegna(*pannello);
+        break;
+    case stato_quv3_opzioni:
+        schermo_opzioni->disegna(*pannello);
         break;
     case stato_quv3_download:
         schermo_download->disegna(*pannello);

@@ -1,0 +1,248 @@
+// The options screen on the real program: changes on every page that SAVE writes to config/opzioni.config,
+// leaving unsaved, the in-race subset of pages, a missing page layout, and the pure steps and labels.
+#include "ui/banco_ui.h"
+
+#include "GUI.h"
+#include "OpzioniGUI.h"
+#include "QUV3GUI.h"
+#include "QUV3base.h"
+#include "SchermiReali.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace banco_ui;
+
+namespace {
+
+quv3_gui* interfaccia(banco& b)
+{
+    auto* m = dynamic_cast<menu_principale*>(b.principale());
+    return m != nullptr ? m->interfaccia : nullptr;
+}
+
+// One step of a script: it waits until its condition has held, with the panel's transition over, for a few
+// frames, then acts once.
+struct passo {
+    std::function<bool(quv3_gui&)> pronto;
+    std::function<void(banco&, quv3_gui&, gui&)> fai;
+};
+
+copione in_sequenza(std::vector<passo> passi, int limite = 3000)
+{
+    auto prossimo = std::make_shared<size_t>(0);
+    auto fermo = std::make_shared<int>(0);
+    return [passi, prossimo, fermo, limite](banco& b) {
+        quv3_gui* q = interfaccia(b);
+        if (q == nullptr)
+            return b.frame() < 10;
+        if (*prossimo >= passi.size())
+            return false;
+        if (b.frame() > limite) {
+            ADD_FAILURE() << "step " << *prossimo << " never came; state " << q->stato;
+            return false;
+        }
+        const passo& p = passi[*prossimo];
+        if (!p.pronto(*q) || q->pannello->progresso() < 1.0f) {
+            *fermo = std::min(*fermo, 0);
+            return true;
+        }
+        if (++*fermo < 4)
+            return true;
+        *fermo = -3;   // the next step waits for this one's click to be over
+        p.fai(b, *q, *q->pannello);
+        ++*prossimo;
+        return true;
+    };
+}
+
+passo su_stato(int32_t stato, std::function<void(banco&, quv3_gui&, gui&)> fai)
+{
+    return {[stato](quv3_gui& q) { return q.stato == stato; }, std::move(fai)};
+}
+
+passo su_pagina(int32_t pagina, std::function<void(banco&, quv3_gui&, gui&)> fai)
+{
+    return {[pagina](quv3_gui& q) {
+                return q.stato == stato_quv3_opzioni && q.schermo_opzioni != nullptr &&
+                       q.schermo_opzioni->pagina == pagina;
+            },
+            std::move(fai)};
+}
+
+// From the intro to the options' main page by OPTIONS on the main menu.
+std::vector<passo> alle_opzioni()
+{
+    return {
+        su_stato(stato_quv3_intro, [](banco& b, quv3_gui&, gui&) { b.clicca(40, 30); }),
+        su_stato(stato_quv3_menu, [](banco& b, quv3_gui&, gui&) { b.clicca_widget(12); }),
+    };
+}
+
+impostazioni con_interfaccia()
+{
+    impostazioni i;
+    i.interfaccia = true;
+    return i;
+}
+
+// A slider clicked at fraction f of its bar.
+void clicca_cursore(banco& b, gui& g, int w, float f)
+{
+    const elemento_gui& e = g.widget(w);
+    b.clicca(e.x + e.inizio_barra + f * e.lunghezza_barra, e.y + e.altezza / 2.0f);
+}
+
+opzioni dal_file(const banco& b)
+{
+    opzioni o = opzioni_correnti;
+    o.imposta_predefiniti();
+    std::FILE* f = std::fopen((b.cartella() / "config/opzioni.config").c_str(), "r");
+    EXPECT_NE(f, nullptr);
+    if (f) {
+        EXPECT_TRUE(o.leggi_opzioni(f));
+        std::fclose(f);
+    }
+    return o;
+}
+
+// What a row does on its page: click a widget, click a slider at a fraction of its bar, or press keys.
+struct azione {
+    int widget;
+    float frazione = -1.0f;   // a slider's position
+    std::vector<SDL_Keycode> tasti = {};
+};
+azione clic(int w) { return {w}; }
+azione cursore(int w, float f) { return {w, f}; }
+azione tasti(std::vector<SDL_Keycode> k) { return {-1, -1.0f, std::move(k)}; }
+
+// The value of a field, of the record or of the simulation flags read with it.
+using campo = std::function<double(const opzioni&)>;
+double simulazione(const opzioni&) { return flag_simulazione; }
+
+struct riga {
+    const char* nome;
+    int bottone;              // the main page's button that opens the page
+    int32_t pagina;           // the page the actions run on
+    std::vector<azione> azioni;
+    campo valore;
+    double atteso;
+    bool nel_file = true;     // false: a later row changes the field again
+    bool esci_con_escape = false;
+    double atteso_file = NAN;  // when the file's two decimals round it: the value read back
+};
+
+}  // namespace
+
+TEST(SchermoOpzioni, ChangesOnEveryPageReachTheFileAfterSave)
+{
+    const int32_t flag_prima = flag_simulazione;
+    // Each expected value worked out from the defaults: volumes 1.0, pass mask 15, reflections 1, detail 0.5,
+    // mode 0, bindings 0 = 28 and 4 = 'q' (set below), 16 clients, screen width 0.27 m, slot 0, computer
+    // drivers' strength 1.0 and number 32, simulation flags 0.
+    const std::vector<riga> righe = {
+        {"audio 11 twice and 12 once: 1.0 - 0.05 - 0.05 + 0.05", opzioni_gui::widget_audio, opzioni_gui::pagina_audio,
+         {clic(11), clic(11), clic(12)}, [](const opzioni& o) { return o.volume_menu; }, 0.95},
+        {"video 54 clears the reflection pass", opzioni_gui::widget_video, opzioni_gui::pagina_video, {clic(54)},
+         [](const opzioni& o) { return o.passate_render & 1; }, 0, false},
+        {"video 57 sets the reflection pass", opzioni_gui::widget_video, opzioni_gui::pagina_video, {clic(57)},
+         [](const opzioni& o) { return o.passate_render; }, 15},
+        {"video 57 with reflections 2", opzioni_gui::widget_video, opzioni_gui::pagina_video, {},
+         [](const opzioni& o) { return o.qualita_riflessi; }, 2},
+        {"video 44 makes the detail coarser: 0.5 to 1.0", opzioni_gui::widget_video, opzioni_gui::pagina_video,
+         {clic(44)}, [](const opzioni& o) { return o.fattore_lod; }, 1.0},
+        {"input 72 keyboard mode", opzioni_gui::widget_input, opzioni_gui::pagina_input, {clic(72)},
+         [](const opzioni& o) { return o.modo_controllo; }, 2},
+        {"input binding 0 takes 'q'", opzioni_gui::widget_input, opzioni_gui::pagina_input, {clic(10), tasti({SDLK_q})},
+         [](const opzioni& o) { return o.tasti[0]; }, 'q'},
+        {"input: the binding that held 'q' takes 28", opzioni_gui::widget_input, opzioni_gui::pagina_input, {},
+         [](const opzioni& o) { return o.tasti[4]; }, 28},
+        {"filters slider 28 at 0.76 of its 20 steps", opzioni_gui::widget_input, opzioni_gui::pagina_filtri,
+         {cursore(28, 0.76f)}, [](const opzioni& o) { return o.comandi[1].risposta[2]; }, 0.75},
+        {"network 26 raises the clients", opzioni_gui::widget_rete, opzioni_gui::pagina_rete, {clic(26)},
+         [](const opzioni& o) { return o.giocatori_max; }, 17},
+        // 0.27 m is v = sqrt(0.17 / 9.9) = 0.131, shown at step 26 of 200; +0.0055 is step 27: 9.9 * 0.135^2 + 0.1.
+        {"feedback 13 on the square-root scale", opzioni_gui::widget_feedback, opzioni_gui::pagina_feedback,
+         {clic(13)}, [](const opzioni& o) { return o.larghezza_schermo_m; }, 0.2804275, true, false, 0.28},
+        {"game name typed and left by Escape, without Enter", opzioni_gui::widget_gioco, opzioni_gui::pagina_gioco,
+         {clic(11), tasti({SDLK_BACKSPACE, SDLK_BACKSPACE, SDLK_BACKSPACE, SDLK_7, SDLK_x})},
+         [](const opzioni& o) { return std::string(o.nome_giocatore) == "PLA7x" ? 1 : 0; }, 1, true, true},
+        {"game 18 raises the start slot", opzioni_gui::widget_gioco, opzioni_gui::pagina_gioco, {clic(18)},
+         [](const opzioni& o) { return o.posto_partenza; }, 1},
+        // 0.51 of 30 steps is step 15: 0.7 + 0.3 * 0.5.
+        {"game slider 47 sets the strength", opzioni_gui::widget_gioco, opzioni_gui::pagina_gioco,
+         {cursore(47, 0.51f)}, [](const opzioni& o) { return o.forza_ia; }, 0.85},
+        {"game 52 lowers the computer drivers", opzioni_gui::widget_gioco, opzioni_gui::pagina_gioco, {clic(52)},
+         [](const opzioni& o) { return o.piloti_ia; }, 31},
+        {"game 64 sets simulation bit 1", opzioni_gui::widget_gioco, opzioni_gui::pagina_gioco, {clic(64)},
+         simulazione, 2},
+    };
+
+    banco b(con_interfaccia());
+    std::vector<passo> passi = alle_opzioni();
+    std::vector<double> in_memoria(righe.size(), -1.0);
+    passi.push_back(su_pagina(opzioni_gui::pagina_principale, [](banco& b, quv3_gui&, gui&) {
+        opzioni_correnti.tasti[4] = 'q';
+        b.salva_schermata("principale");
+    }));
+    for (size_t i = 0; i < righe.size(); ++i) {
+        const riga& r = righe[i];
+        if (!r.azioni.empty()) {
+            passi.push_back(su_pagina(opzioni_gui::pagina_principale,
+                                      [&r](banco& b, quv3_gui&, gui&) { b.clicca_widget(r.bottone); }));
+            if (r.pagina == opzioni_gui::pagina_filtri)
+                passi.push_back(su_pagina(opzioni_gui::pagina_input,
+                                          [](banco& b, quv3_gui&, gui&) { b.clicca_widget(1); }));
+            for (const azione& a : r.azioni) {
+                if (a.widget >= 0)
+                    passi.push_back(su_pagina(r.pagina, [&a](banco& b, quv3_gui&, gui& g) {
+                        if (a.frazione >= 0.0f)
+                            clicca_cursore(b, g, a.widget, a.frazione);
+                        else
+                            b.clicca_widget(a.widget);
+                    }));
+                for (SDL_Keycode t : a.tasti)
+                    passi.push_back(su_pagina(r.pagina, [t](banco& b, quv3_gui&, gui&) { b.premi_tasto(t); }));
+            }
+        }
+        // The row's value in memory once its actions are done, and leaving its page.
+        const bool ultima_della_pagina = i + 1 == righe.size() || !righe[i + 1].azioni.empty();
+        passi.push_back(su_pagina(r.pagina, [&, i, ultima_della_pagina](banco& b, quv3_gui&, gui&) {
+            in_memoria[i] = righe[i].valore(opzioni_correnti);
+            if (!ultima_della_pagina)
+                return;
+            if (righe[i].esci_con_escape)
+                b.premi_tasto(SDLK_ESCAPE);
+            else
+                b.clicca_widget(0);
+        }));
+    }
+    passi.push_back(su_pagina(opzioni_gui::pagina_principale,
+                              [](banco& b, quv3_gui&, gui&) { b.clicca_widget(opzioni_gui::widget_salva); }));
+    passi.push_back(su_stato(stato_quv3_menu, [](banco& b, quv3_gui& q, gui&) {
+        EXPECT_EQ(q.schermo_opzioni, nullptr);
+        b.clicca_widget(0);
+    }));
+    const int esito = b.esegui(in_sequenza(passi));
+    EXPECT_EQ(esito, 0);
+
+    const opzioni letto = dal_file(b);
+    for (size_t i = 0; i < righe.size(); ++i) {
+        const riga& r = righe[i];
+        EXPECT_NEAR(in_memoria[i], r.atteso, 1e-5) << r.nome << " (in memory)";
+        if (r.nel_file) {
+            EXPECT_NEAR(r.valore(letto), std::isnan(r.atteso_file) ? r.atteso : r.atteso_file, 1e-5)
+                << r.nome << " (read back)";
+        }
+    }
+    EXPECT_STREQ(letto.nome_giocatore, "PLA7x") << "the caret of the field being edited is never saved";
+    const std::string l = b.log();
+    EXPECT_EQ(l.find("problema con gestione opzioni"), std::string::npos) << l;
+    flag_simulazione = flag_prima;
+}

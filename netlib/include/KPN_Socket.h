@@ -17,6 +17,7 @@ struct socket_kpn {
     bool connesso = false;
     bool datagramma = false;
     bool pronto = false;               // set only by kpn_attendi_lettura, cleared by every receive
+    bool senza_segmenti = false;       // UDP: the system refused a send with a segment size once
 
     bool leggibile() const { return pronto; }
 };
@@ -50,20 +51,27 @@ int kpn_ricevi_blocco(socket_kpn* s, void* dati, int n);
 // Sends n bytes as one datagram to the peer address of the connected TCP socket (same address and port).
 // Never waits: a datagram the socket has no room for is dropped with a negative result.
 int kpn_invia_datagramma(socket_kpn* udp, const void* dati, int n, socket_kpn* tcp);
-// One datagram of a batch: its parts, sent together in order, to the peer address of a connected TCP socket.
+// One datagram of a batch: its parts, sent together in order, to the peer address of a connected TCP
+// socket. With a segment size the parts are several datagrams for that peer, each of exactly that many
+// bytes but the last, which may be shorter, each beginning at a part: the system cuts them apart in one
+// send where it can (UDP segmentation offload), and they go one by one where it cannot. On the wire the
+// datagrams are the same either way.
 struct parte_kpn {
     const void* dati;
     int n;
 };
 struct datagramma_kpn {
     const parte_kpn* parti;
-    int numero_parti;   // 1 to kpn_parti_per_datagramma
+    int numero_parti;   // 1 to kpn_parti_per_invio
     const socket_kpn* tcp;
+    int segmento = 0;   // 0: the parts are one datagram
 };
-constexpr int kpn_parti_per_datagramma = 16;
+constexpr int kpn_parti_per_invio = 64;
+constexpr int kpn_parti_per_datagramma = 16;   // what the server puts in one datagram at most
+constexpr int kpn_segmenti_per_invio = 32;   // datagrams of one send with a segment size, at most
 // Sends n datagrams with as few system calls as the system allows, never waiting: a datagram that the
-// socket has no room for, or that fails, is dropped and the rest still go. The datagrams that went out, or
-// kpn_errore_tipo_socket.
+// socket has no room for, or that fails, is dropped and the rest still go. The entries of d that went
+// out, or kpn_errore_tipo_socket.
 int kpn_invia_datagrammi(socket_kpn* udp, const datagramma_kpn* d, int n);
 // One datagram of at most n bytes; its source becomes the socket's peer address.
 int kpn_ricevi_datagramma(socket_kpn* udp, void* dati, int n);

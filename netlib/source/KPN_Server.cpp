@@ -358,33 +358,65 @@ void server_kpn::raccogli_udp(const pacchetto_kpn* p) {
 void server_kpn::inoltra_udp() {
     if (numero_arrivati_ == 0) return;
     int parti = 0;
-    int datagrammi = 0;
+    int invii = 0;
     {
         std::lock_guard<std::mutex> blocco(mutex_);   // the masks
         for (int j = tabella_.numero - 1; j >= 0; --j) {
             const giocatore_kpn& g = tabella_.giocatori[j];
             if (g.stato != 1) continue;
             // This receiver's packets of the batch, in order, as many to a datagram as the packet size
-            // holds: its stream buffer cuts them apart again.
-            datagramma_kpn* aperto = nullptr;
-            int byte = 0;
+            // holds: its stream buffer cuts them apart again. Datagrams as long as the first of a send
+            // (the last may be shorter) go in that send with their length as segment size.
+            datagramma_kpn* invio = nullptr;
+            int segmento = 0;       // the length of invio's first datagram
+            int chiusi = 0;         // datagrams of invio that are complete
+            int parti_chiuse = 0;   // their parts
+            int byte = 0;           // the datagram being filled: its bytes and parts
+            int parti_aperte = 0;
+            auto chiudi = [&] {
+                if (chiusi == 0) {
+                    segmento = byte;
+                } else if (byte > segmento) {
+                    // Too long for this send: it begins one of its own.
+                    invio->numero_parti = parti_chiuse;
+                    datagramma_kpn* nuovo = &datagrammi_[invii++];
+                    *nuovo = {invio->parti + parti_chiuse, parti_aperte, invio->tcp, 0};
+                    invio = nuovo;
+                    chiusi = 0;
+                    parti_chiuse = 0;
+                    segmento = byte;
+                }
+                ++chiusi;
+                parti_chiuse += parti_aperte;
+                if (chiusi > 1) invio->segmento = segmento;
+                const bool corto = byte < segmento;   // only the last of a send may be shorter
+                byte = 0;
+                parti_aperte = 0;
+                if (corto || chiusi == kpn_segmenti_per_invio ||
+                    parti_chiuse + kpn_parti_per_datagramma > kpn_parti_per_invio)
+                    invio = nullptr;
+            };
             for (int k = 0; k < numero_arrivati_; ++k) {
                 const arrivato& a = arrivati_[k];
                 if (g.id == a.mittente) continue;
                 if (a.destinazione != kpn_a_tutti && a.destinazione != g.id) continue;
                 if (a.filtrato && a.mittente != kpn_id_server && !ha_bit(g.maschera, a.mittente)) continue;
-                if (!aperto || byte + a.lunghezza > dimensione_ || aperto->numero_parti == kpn_parti_per_datagramma) {
-                    aperto = &datagrammi_[datagrammi++];
-                    *aperto = {&parti_[parti], 0, socket_[kpn_slot_primo + j]};
-                    byte = 0;
+                if (invio && (byte + a.lunghezza > dimensione_ || parti_aperte == kpn_parti_per_datagramma)) chiudi();
+                if (!invio) {
+                    invio = &datagrammi_[invii++];
+                    *invio = {&parti_[parti], 0, socket_[kpn_slot_primo + j], 0};
+                    chiusi = 0;
+                    parti_chiuse = 0;
                 }
                 parti_[parti++] = {lotto_ + static_cast<size_t>(stanza_) * k, a.lunghezza};
-                ++aperto->numero_parti;
+                ++invio->numero_parti;
+                ++parti_aperte;
                 byte += a.lunghezza;
             }
+            if (invio && parti_aperte > 0) chiudi();
         }
     }
-    kpn_invia_datagrammi(socket_[kpn_slot_udp], datagrammi_, datagrammi);
+    kpn_invia_datagrammi(socket_[kpn_slot_udp], datagrammi_, invii);
     numero_arrivati_ = 0;
 }
 

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/tcp.h>
+#include <netinet/udp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -270,21 +271,62 @@ int kpn_invia_datagramma(socket_kpn* udp, const void* dati, int n, socket_kpn* t
     return static_cast<int>(r);
 }
 
+namespace {
+
+// The parts of a segmented entry sent one datagram at a time; whether any went out.
+bool invia_segmenti(int fd, const datagramma_kpn& x) {
+    bool inviato = false;
+    for (int q = 0; q < x.numero_parti;) {
+        iovec v[kpn_parti_per_invio];
+        int nv = 0;
+        int byte = 0;
+        while (q < x.numero_parti && nv < kpn_parti_per_invio && (nv == 0 || byte + x.parti[q].n <= x.segmento)) {
+            v[nv++] = {const_cast<void*>(x.parti[q].dati), static_cast<size_t>(x.parti[q].n)};
+            byte += x.parti[q++].n;
+        }
+        msghdr m{};
+        m.msg_iov = v;
+        m.msg_iovlen = static_cast<size_t>(nv);
+        m.msg_name = const_cast<sockaddr_in*>(&x.tcp->indirizzo_remoto);
+        m.msg_namelen = sizeof x.tcp->indirizzo_remoto;
+        ssize_t r;
+        do {
+            r = sendmsg(fd, &m, MSG_NOSIGNAL | MSG_DONTWAIT);
+        } while (r < 0 && errno == EINTR);
+        inviato = inviato || r >= 0;
+    }
+    return inviato;
+}
+
+// The errors with which a system without segmentation offload, or a device that cannot do it, refuses it.
+bool segmentazione_rifiutata(int errore) {
+    return errore == EIO || errore == EINVAL || errore == ENOPROTOOPT || errore == EOPNOTSUPP;
+}
+
+} // namespace
+
 int kpn_invia_datagrammi(socket_kpn* udp, const datagramma_kpn* d, int n) {
     if (!udp_valido(udp)) return kpn_errore_tipo_socket;
-    // Batches of at most lotto datagrams, their parts in one array of iovecs.
-    constexpr int lotto = 64;
+    // Batches of at most lotto entries, their parts in one array of iovecs.
+    constexpr int lotto = 32;
+    constexpr size_t spazio_controllo = CMSG_SPACE(sizeof(uint16_t));
     mmsghdr m[lotto];
-    iovec v[lotto * kpn_parti_per_datagramma];
+    iovec v[lotto * kpn_parti_per_invio];
+    alignas(cmsghdr) unsigned char controllo[lotto][spazio_controllo];
+    const datagramma_kpn* voce[lotto];
     int inviati = 0;
     for (int inizio = 0; inizio < n;) {
         int k = 0;
         int nv = 0;
-        int presi = 0;   // datagrams of d looked at for this batch
+        int presi = 0;   // entries of d looked at for this batch
         for (; k < lotto && inizio + presi < n; ++presi) {
             const datagramma_kpn& x = d[inizio + presi];
             if (!tcp_connesso(x.tcp) || x.numero_parti < 1 || !x.parti) continue;
-            const int parti = x.numero_parti < kpn_parti_per_datagramma ? x.numero_parti : kpn_parti_per_datagramma;
+            if (x.segmento > 0 && udp->senza_segmenti) {
+                inviati += invia_segmenti(udp->descrittore, x);
+                continue;
+            }
+            const int parti = x.numero_parti < kpn_parti_per_invio ? x.numero_parti : kpn_parti_per_invio;
             for (int q = 0; q < parti; ++q)
                 v[nv + q] = {const_cast<void*>(x.parti[q].dati), static_cast<size_t>(x.parti[q].n)};
             m[k] = {};
@@ -292,6 +334,17 @@ int kpn_invia_datagrammi(socket_kpn* udp, const datagramma_kpn* d, int n) {
             m[k].msg_hdr.msg_iovlen = static_cast<size_t>(parti);
             m[k].msg_hdr.msg_name = const_cast<sockaddr_in*>(&x.tcp->indirizzo_remoto);
             m[k].msg_hdr.msg_namelen = sizeof x.tcp->indirizzo_remoto;
+            if (x.segmento > 0) {
+                m[k].msg_hdr.msg_control = controllo[k];
+                m[k].msg_hdr.msg_controllen = spazio_controllo;
+                cmsghdr* c = CMSG_FIRSTHDR(&m[k].msg_hdr);
+                c->cmsg_level = SOL_UDP;
+                c->cmsg_type = UDP_SEGMENT;
+                c->cmsg_len = CMSG_LEN(sizeof(uint16_t));
+                const uint16_t segmento = static_cast<uint16_t>(x.segmento);
+                std::memcpy(CMSG_DATA(c), &segmento, sizeof segmento);
+            }
+            voce[k] = &x;
             nv += parti;
             ++k;
         }
@@ -299,7 +352,13 @@ int kpn_invia_datagrammi(socket_kpn* udp, const datagramma_kpn* d, int n) {
             const int r = sendmmsg(udp->descrittore, m + fatti, static_cast<unsigned>(k - fatti), MSG_NOSIGNAL | MSG_DONTWAIT);
             if (r < 0 && errno == EINTR) continue;
             if (r <= 0) {
-                ++fatti;   // the first of the rest failed: dropped
+                // The first of the rest failed: sent one datagram at a time when it was refused for its
+                // segment size (and so every later one on this socket), else dropped.
+                if (r < 0 && voce[fatti]->segmento > 0 && segmentazione_rifiutata(errno)) {
+                    udp->senza_segmenti = true;
+                    inviati += invia_segmenti(udp->descrittore, *voce[fatti]);
+                }
+                ++fatti;
                 continue;
             }
             fatti += r;

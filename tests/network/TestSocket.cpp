@@ -146,6 +146,18 @@ TEST(Socket, DatagrammiInUnaChiamataConLeLoroParti) {
     EXPECT_EQ(leggi(udp_due), "gh");
     socket_kpn* lista[] = {udp_uno, udp_due};
     EXPECT_EQ(kpn_attendi_lettura(lista, 2, 50), 0);
+    // Parts that are several datagrams of one segment size, the last shorter: the same datagrams arrive
+    // whether the system cuts them apart or the layer sends them one by one.
+    const parte_kpn segmentate[] = {{"abc", 3}, {"de", 2}, {"f", 1}, {"ghi", 3}, {"jk", 2}};
+    for (bool senza : {false, true}) {
+        SCOPED_TRACE(senza ? "one by one" : "cut by the system");
+        udp_server->senza_segmenti = senza;
+        datagramma_kpn s{segmentate, 5, uno.server};
+        s.segmento = 3;
+        EXPECT_EQ(kpn_invia_datagrammi(udp_server, &s, 1), 1);
+        for (const char* atteso : {"abc", "def", "ghi", "jk"}) EXPECT_EQ(leggi(udp_uno), atteso);
+        EXPECT_EQ(kpn_attendi_lettura(lista, 2, 50), 0);
+    }
     EXPECT_EQ(kpn_invia_datagrammi(uno.client, d, 1), kpn_errore_tipo_socket);
     EXPECT_EQ(kpn_invia_datagrammi(udp_server, d, 0), 0);
     kpn_chiudi_socket(udp_uno);

@@ -471,3 +471,125 @@ TEST_F(VistaDemo, ThePitBoardShowsOnlyInThePitLaneAndTheBoxArea)
     EXPECT_NE(disegnati(0, zona_corsia_box, 512), disegnati(0, zona_corsia_box, 1536));
     EXPECT_EQ(disegnati(0, zona_area_box, 512), disegnati(0, zona_area_box, 1536));
 }
+
+namespace {
+
+// Where a world point lands in the 128 x 128 frame under the view's current matrices.
+std::pair<float, float> proietta(mondo3d& m, const float p[3])
+{
+    const float* v = m.ottieni_matrice(GL_MODELVIEW);
+    const float* q = m.ottieni_matrice(GL_PROJECTION);
+    float e[4], c[4];
+    for (int r = 0; r < 4; ++r)
+        e[r] = v[r] * p[0] + v[4 + r] * p[1] + v[8 + r] * p[2] + v[12 + r];
+    for (int r = 0; r < 4; ++r)
+        c[r] = q[r] * e[0] + q[4 + r] * e[1] + q[8 + r] * e[2] + q[12 + r] * e[3];
+    return {(c[0] / c[3] * 0.5f + 0.5f) * 128.0f, (c[1] / c[3] * 0.5f + 0.5f) * 128.0f};
+}
+
+std::vector<int> luminanze()
+{
+    std::vector<unsigned char> v(128 * 128 * 4);
+    glReadPixels(0, 0, 128, 128, GL_RGBA, GL_UNSIGNED_BYTE, v.data());
+    std::vector<int> l(128 * 128);
+    for (size_t i = 0; i < l.size(); ++i)
+        l[i] = v[i * 4] + v[i * 4 + 1] + v[i * 4 + 2];
+    return l;
+}
+
+}  // namespace
+
+TEST_F(VistaDemo, TheGroundBesideACarIsDarkerWithShadowsOnThroughBothPaths)
+{
+    costruisci_vista(1);
+    mondo->indice_seguito = 0;
+    vista->modo_telecamera = 3;
+    // The chase camera moved 9 m straight above the car; the sun of 4 pm, well up and to one side.
+    veicolo3d* p = static_cast<veicolo3d*>(vista->oggetti.elemento(0));
+    telecamera_veicolo& camera = p->telecamere[3];
+    camera.posizione[0] = camera.posizione[2] = 0.0f;
+    camera.posizione[1] = 9.0f;
+    camera.angoli[0] = 90.0f;
+    mondo->ora = 4.0f;
+    const int passate = opzioni_correnti.passate_render;
+    auto disegna_con = [&](int passate_frame, bool fbo, int t, const char* nome) {
+        opzioni_correnti.passate_render = passate_frame;
+        vista->imposta_passate(passate_frame);
+        ASSERT_EQ(imposta_fbo_ombre(fbo, fbo ? 128 : 0, fbo ? 128 : 0), fbo ? 1 : 0);
+        fotogramma(t);
+        banco_gl::scrivi_frame(nome);
+    };
+    disegna_con(passate & ~PASSATA_OMBRE, false, 0, "vista_demo_ombra_spenta");
+    const std::vector<int> senza = luminanze();
+    const float* sole = vista->scena->luce_sole()->posizione;
+    ASSERT_GT(sole[1], 0.3f) << "the sun is up";
+
+    // The car's centre and the point its roof's shadow falls on, on the screen.
+    p->imposta_telecamera(vista, vista->scena, 3, 0);
+    const float* c = mondo->corpo(0)->cinematica->matrice_mondo[3];
+    const float centro[3] = {c[0], c[1], c[2]};
+    const float ombra[3] = {c[0] - sole[0] / sole[1], c[1] - 1.0f, c[2] - sole[2] / sole[1]};
+    const auto [cx, cy] = proietta(*vista, centro);
+    const auto [ox, oy] = proietta(*vista, ombra);
+
+    struct percorso {
+        bool fbo;
+        const char* nome;
+    } percorsi[] = {{false, "vista_demo_ombra_copia"}, {true, "vista_demo_ombra_fbo"}};
+    int t = 20;
+    for (const percorso& q : percorsi) {
+        SCOPED_TRACE(q.nome);
+        disegna_con(passate | PASSATA_OMBRE, q.fbo, t, q.nome);
+        t += 20;
+        const std::vector<int> con = luminanze();
+        int scuri = 0, chiari = 0;
+        float sx = 0, sy = 0;
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x) {
+                const int a = senza[y * 128 + x], b = con[y * 128 + x];
+                if (b < a * 8 / 10) {
+                    ++scuri;
+                    sx += static_cast<float>(x);
+                    sy += static_cast<float>(y);
+                } else if (b > a * 11 / 10 + 3) {
+                    ++chiari;
+                }
+            }
+        EXPECT_GT(scuri, 60) << "the shadow darkens the ground";
+        EXPECT_LT(chiari, 20) << "and brightens nothing";
+        // It lies on the car's side away from the sun.
+        if (scuri > 0) {
+            const float dx = sx / scuri - cx, dy = sy / scuri - cy;
+            EXPECT_GT(dx * (ox - cx) + dy * (oy - cy), 0.0f) << dx << " " << dy << " towards " << ox - cx << " " << oy - cy;
+        }
+        // Away from the car the lit ground is as bright as without shadows.
+        long lontano_senza = 0, lontano_con = 0;
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 128; ++x) {
+                lontano_senza += senza[y * 128 + x];
+                lontano_con += con[y * 128 + x];
+            }
+        EXPECT_NEAR(static_cast<double>(lontano_con), static_cast<double>(lontano_senza), 0.02 * lontano_senza);
+    }
+    imposta_fbo_ombre(false, 0, 0);
+    opzioni_correnti.passate_render = passate;
+    vista->imposta_passate(passate);
+}
+
+TEST_F(VistaDemo, TheFirstFrameOfANewViewIsLitAsTheNext)
+{
+    // The sky blends for the world's sun when the view is built, not one frame late.
+    costruisci_vista(1);
+    mondo->indice_seguito = 0;
+    vista->modo_telecamera = 3;
+    fotogramma(0);
+    const std::vector<int> primo = luminanze();
+    fotogramma(20);
+    const std::vector<int> secondo = luminanze();
+    long a = 0, b = 0;
+    for (size_t i = 0; i < primo.size(); ++i) {
+        a += primo[i];
+        b += secondo[i];
+    }
+    EXPECT_NEAR(static_cast<double>(a), static_cast<double>(b), 0.02 * b);
+}

@@ -159,6 +159,13 @@ void mondoQUV3d::costruisci()
     imposta_fattore_lod(opzioni_correnti.fattore_lod);
     mappa_ambiente = texture2d::trova_o_crea("environment", 256, 256, 3);
     mappa_ambiente->imposta_bersaglio_colore(true);
+    // The sky's blend starts from its last keyframe, and a frame reads the light value before it
+    // blends: blend it once for the sun of the world's time, so that the first frame is lit by it.
+    float orario, stagione;
+    angoli_sole(static_cast<int32_t>(w->tempo()), w->ora, w->giorno, orario, stagione);
+    scena->posiziona_sole(orario, stagione);
+    scena->prepara_cielo(mappa_ambiente, colore_nebbia, &densita_nebbia, scena->valore_luce());
+    esposizione_luci = scena->valore_luce();
     mappa_ombre = texture2d::trova_o_crea("shadowmap", 16, 16, 4);
     if (fbo_ombre == nullptr)
         mappa_ombre->imposta_bersaglio_profondita(true);

@@ -145,8 +145,8 @@ void veicolo3d::imposta_telecamera(mondoQUV3d* vista, circuito3d* circuito, int3
         mondo->carica_identita();
         mondo->moltiplica_frustum(-sh - a * h, a * h - sh, -h, h, n, t.lontano);
         mondo->imposta_modo_matrice(GL_MODELVIEW);
-        mondo->imposta_offset_ombre(opzioni_correnti.shadowoffsetshack[0]);
-        mondo->imposta_offset_ombre_z(opzioni_correnti.shadowoffsetshack[1]);
+        mondo->imposta_offset_ombre(opzioni_correnti.shadowoffsetshack[2]);
+        mondo->imposta_offset_ombre_z(opzioni_correnti.shadowoffsetshack[3]);
         mondo->imposta_limite_ombre(t.limite_ombre * n);
         mondo->imposta_intervallo_ombre(0.0f, std::min(n * t.intervallo_ombre, 1000.0f));
         materiale3d::parametro_camera = t.parametro_materiali;
@@ -172,8 +172,8 @@ void veicolo3d::imposta_telecamera(mondoQUV3d* vista, circuito3d* circuito, int3
     mondo->carica_identita();
     mondo->moltiplica_frustum(-sh - a * h, a * h - sh, -h, h, n, t.lontano);
     mondo->imposta_modo_matrice(GL_MODELVIEW);
-    mondo->imposta_offset_ombre(opzioni_correnti.shadowoffsetshack[0]);
-    mondo->imposta_offset_ombre_z(opzioni_correnti.shadowoffsetshack[1]);
+    mondo->imposta_offset_ombre(opzioni_correnti.shadowoffsetshack[2]);
+    mondo->imposta_offset_ombre_z(opzioni_correnti.shadowoffsetshack[3]);
     mondo->imposta_limite_ombre(n * t.limite_ombre);
     mondo->imposta_intervallo_ombre(0.0f, n * t.intervallo_ombre);
     materiale3d::parametro_camera = t.parametro_materiali;

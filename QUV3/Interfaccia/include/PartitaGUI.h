@@ -53,7 +53,7 @@ public:
 
     evento* partita;
     mondoQUV3d* vista;       // retained
-    toolbox_gui* setup;      // the setup screens while open; never opened in this build
+    toolbox_gui* setup;      // the setup screens while open
     opzioni_gui* opzioni;    // the options screens while open; never opened in this build
     gestore_chat* chat;      // retained
     uint32_t abilitazioni;
@@ -69,6 +69,7 @@ private:
     void apri_pagina(gui& pannello);
     void aggiorna_pagina(gui& pannello);
     void aggiorna_sessione(gui& pannello);
+    bool gomme_nuove_ammesse() const;
 };
 
 // The viewport of a panel rectangle (x, y, w, h in the 80 x 60 units) on a W x H drawable.

@@ -15,6 +15,7 @@
 #include "QUV3base.h"
 #include "SoundDevice.h"
 #include "Titolatrice.h"
+#include "ToolboxGUI.h"
 #include "VeicoloModello.h"
 
 #include <GL/gl.h>
@@ -83,6 +84,7 @@ partita_gui::partita_gui(evento* e, gestore_chat* c, uint32_t bit)
 partita_gui::~partita_gui()
 {
     rilascia(chat);
+    rilascia(setup);
     rilascia(vista);
     rilascia(partita);
 }
@@ -119,6 +121,13 @@ int partita_gui::aggiorna_stato(gui& pannello, titolatrice& display)
         return menu(pannello);
     case stato_guida:
         return guida(pannello, display);
+    case stato_setup:
+        if (setup->aggiorna(pannello) != 0) {
+            rilascia(setup);
+            setup = nullptr;
+            stato = stato_entrata_menu;
+        }
+        return 0;
     default:
         // The options and setup screens do not exist in this build: back to the menu.
         stato = stato_entrata_menu;
@@ -137,7 +146,7 @@ void partita_gui::entra_menu(gui& pannello, titolatrice& display)
     pannello.imposta_abilitato(widget_riprendi, (abilitazioni & abilita_partita::riprendi) != 0);
     // The options and setup screens are not part of this build: their buttons stay off.
     pannello.imposta_abilitato(widget_opzioni, false);
-    pannello.imposta_abilitato(widget_setup, false);
+    pannello.imposta_abilitato(widget_setup, veicolo_locale() && (abilitazioni & abilita_partita::setup));
     pannello.imposta_abilitato(widget_spento, false);
     display.azzera_pagine();
     imposta_volumi(opzioni_correnti.volume_posizionale * 0.25f, opzioni_correnti.volume_menu);
@@ -196,6 +205,13 @@ int partita_gui::menu(gui& pannello)
         if (autorevole() && partita->sessione + 1 < partita->descrittore.numero_sessioni)
             partita->cambia_sessione(partita->sessione + 1, 0);
         break;
+    case widget_setup:
+        if (veicolo_locale() && (abilitazioni & abilita_partita::setup)) {
+            setup = new toolbox_gui(partita->circuito, veicolo_locale(), 0xFFFF);
+            stato = stato_setup;
+            dispositivo_audio.ferma_suoni();
+        }
+        break;
     default:
         break;
     }
@@ -210,9 +226,6 @@ void partita_gui::apri_pagina(gui& pannello)
     char cartella[160];
     std::snprintf(cartella, sizeof cartella, "veicoli/%s/gui/", v->nome);
     pannello.carica_layout("inpista.gui", cartella);
-    // Fuel and new tyres are bound with the setup screens' sliders; until then they stay off.
-    pannello.imposta_abilitato(widget_gomme_nuove, false);
-    pannello.imposta_abilitato(widget_carburante, false);
 }
 
 int partita_gui::guida(gui& pannello, titolatrice& display)
@@ -242,6 +255,11 @@ int partita_gui::guida(gui& pannello, titolatrice& display)
     if (pagina_aperta) {
         aggiorna_pagina(pannello);
         pannello.gestisci_input();
+        veicolo_modello* v = veicolo_locale();
+        if (v && v->serbatoi.numero > 0)
+            leggi_regolazione_se_cursore(pannello, widget_carburante, v->serbatoi.voci[0]->dimensioni);
+        if (v && (k == tasti[6] || pannello.widget_attivato == widget_gomme_nuove) && gomme_nuove_ammesse())
+            v->cambia_gomme(-1);
         if (k == tasti[21] || pannello.widget_attivato == 0)
             pagina_aperta = false;
         return 0;
@@ -268,6 +286,17 @@ void partita_gui::aggiorna_pagina(gui& pannello)
         pannello.imposta_passi_cursore(widget_ruota + i, 1000);
         pannello.imposta_valore_cursore(widget_ruota + i, testo, r->usura());
     }
+    // A car without a tank shows no fuel load.
+    if (v->serbatoi.numero > 0)
+        mostra_regolazione_se_cursore(pannello, widget_carburante, v->serbatoi.voci[0]->dimensioni, "%3.0f KG",
+                                      nullptr, 1.0f);
+}
+
+bool partita_gui::gomme_nuove_ammesse() const
+{
+    // New tyres from the page in practice sessions only.
+    const int32_t s = partita->sessione;
+    return s >= 0 && s < partita->descrittore.numero_sessioni && (partita->descrittore.tipo[s] & 3u) == 0;
 }
 
 void partita_gui::disegna(gui& pannello, titolatrice& display, conseguimenti* traguardi)
@@ -321,6 +350,9 @@ void partita_gui::disegna(gui& pannello, titolatrice& display, conseguimenti* tr
         imposta_viewport(0, 0, W, H);
         break;
     }
+    case stato_setup:
+        setup->disegna(pannello);
+        break;
     default:
         break;
     }

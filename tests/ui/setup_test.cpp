@@ -1,0 +1,458 @@
+// The setup screens on the real program, from the in-race menu of a local race: every slider that the demo
+// car's page layouts bind moves its parameter one step with its plus and minus buttons, the pages' buttons
+// act and show their state, the save/load page writes and reads its slots and choices and reports what
+// fails; the in-car page's fuel slider and new tyres; and the slider binding's edge cases on the panel.
+#include "ui/banco_ui.h"
+#include "ui/sequenza.h"
+
+#include "Evento.h"
+#include "GUI.h"
+#include "KQ_File.h"
+#include "MondoQUVmodello.h"
+#include "PartitaGUI.h"
+#include "Pilota.h"
+#include "QUV3GUI.h"
+#include "QUV3base.h"
+#include "SchermiReali.h"
+#include "ToolboxGUI.h"
+#include "VeicoloModello.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace banco_ui;
+namespace fs = std::filesystem;
+
+namespace {
+
+quv3_gui* interfaccia(banco& b)
+{
+    auto* m = dynamic_cast<menu_principale*>(b.principale());
+    return m != nullptr ? m->interfaccia : nullptr;
+}
+
+// A practice, then the shortest race, on the demo circuit with the player and one computer driver.
+const char* const evento_prova =
+    "CNFG\n\nCONFIG: EVENTO\nVERSIONE: 1.0\n\nNUMSESSIONI: 2\n\n"
+    "TIPO: 30000\nGIORNO: 172\nORA: 12\nGIRI: 2\nDURATA: 600\nLIMITEVELOCITA: 60\nREGOLE: 6\n0 0 1 0 0 2\n\n"
+    "TIPO: 3030002\nGIORNO: 172\nORA: 15\nGIRI: 2\nDURATA: 600\nLIMITEVELOCITA: 60\nREGOLE: 6\n0 0 1 0 0 2\n";
+
+std::string roster(const char* veicolo_pilota)
+{
+    return std::string("CNFG\n\nCONFIG: ROSTER\nVERSIONE: 1.0\n\nNUMPILOTI: 2\n\n") + veicolo_pilota +
+           " 0 pilota_base Bellandi base Scuderia_Adriatica 1.0 1.0 0 0 1.0 0\n"
+           "gt86 0 pilota_base Ferraris base Corse_Monviso 0.993 0.993 0 0 1.0 0\n";
+}
+
+std::string leggi_file(const fs::path& p)
+{
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+// The demo car's driver parameters with one search step per driver step: no race here needs the line.
+std::string ia_breve()
+{
+    const char* run = std::getenv("QUV_RUN_DIR");
+    std::string t = leggi_file(std::string(run ? run : ".") + "/veicoli/gt86/config/ia.config");
+    const size_t p = t.find("FORZARICERCA: ");
+    if (p != std::string::npos)
+        t.replace(p, t.find('\n', p) - p, "FORZARICERCA: 1");
+    return t;
+}
+
+impostazioni per_gara(const char* veicolo_pilota = "gt86")
+{
+    impostazioni i;
+    i.interfaccia = true;
+    i.larghezza = 400;
+    i.altezza = 300;
+    i.file["circuiti/demo/config/evento_86_tribute.config"] = evento_prova;
+    i.file["veicoli/gt86/config/roster_86_tribute.config"] = roster(veicolo_pilota);
+    i.file["veicoli/gt86/config/ia.config"] = ia_breve();
+    return i;
+}
+
+struct gara {
+    banco& b;
+    quv3_gui& q;
+    gui& g;
+    partita_gui* p;
+    veicolo_modello* v() const { return p->veicolo_locale(); }
+    toolbox_gui* t() const { return p->setup; }
+};
+
+struct passo_gara {
+    int attesa;
+    std::function<void(gara&)> fai;
+};
+
+// Four clicks to the race (intro, RACE, SELECT, SELECT), then the steps, each in the frame its wait brings
+// it to (a click's release acts 2 frames later).
+copione alla_gara(std::shared_ptr<std::vector<passo_gara>> passi)
+{
+    auto fase = std::make_shared<int>(0);
+    auto fermo = std::make_shared<int>(0);
+    auto prossimo = std::make_shared<size_t>(0);
+    auto quando = std::make_shared<int>(0);
+    return [=](banco& b) {
+        quv3_gui* q = interfaccia(b);
+        if (q == nullptr)
+            return b.frame() < 10;
+        if (b.frame() > 3900) {
+            ADD_FAILURE() << "the script did not end, phase " << *fase << " step " << *prossimo;
+            return false;
+        }
+        if (*fase == 0) {
+            // The software rasteriser is slow: opaque pass only, no shadows, reflections or effects.
+            opzioni_correnti.passate_render = 2;
+            opzioni_correnti.qualita_ombre = 0;
+            opzioni_correnti.qualita_riflessi = 0;
+            opzioni_correnti.effetto_postprocessing = 0;
+            opzioni_correnti.fattore_lod = 2.0f;
+        }
+        static const int32_t stati[4] = {stato_quv3_intro, stato_quv3_menu, stato_quv3_evento, stato_quv3_posto};
+        static const int widget[4] = {-1, 10, 1, 1};
+        if (*fase < 4) {
+            if (q->stato != stati[*fase] || q->pannello->progresso() < 1.0f) {
+                *fermo = 0;
+                return true;
+            }
+            if (++*fermo < 5)
+                return true;
+            *fermo = 0;
+            if (widget[*fase] < 0)
+                b.clicca(40, 30);
+            else
+                b.clicca_widget(widget[*fase]);
+            ++*fase;
+            return true;
+        }
+        if (q->stato != stato_quv3_gara || q->partita == nullptr) {
+            if (*prossimo == 0)
+                return true;
+            ADD_FAILURE() << "step " << *prossimo << " outside the race, state " << q->stato;
+            return false;
+        }
+        if (*prossimo == 0 && *quando == 0)
+            *quando = b.frame() + (*passi)[0].attesa;
+        while (*prossimo < passi->size() && b.frame() >= *quando) {
+            gara g{b, *q, *q->pannello, q->partita};
+            (*passi)[*prossimo].fai(g);
+            ++*prossimo;
+            if (*prossimo < passi->size())
+                *quando = b.frame() + (*passi)[*prossimo].attesa;
+            if (::testing::Test::HasFatalFailure())
+                return false;
+        }
+        return *prossimo < passi->size();
+    };
+}
+
+// One line of a page layout's binding block: slider, unit kind, unit index, parameter, gear or entry.
+struct legame {
+    int widget;
+    std::string tipo;
+    int unita;
+    std::string parametro;
+    int indice;
+};
+
+std::vector<legame> legami(const fs::path& layout)
+{
+    std::istringstream in(leggi_file(layout));
+    std::string riga;
+    bool dentro = false;
+    std::vector<legame> out;
+    while (std::getline(in, riga)) {
+        if (riga == "LEGATURE") {
+            dentro = true;
+            continue;
+        }
+        if (!dentro)
+            continue;
+        if (riga == "FINE")
+            break;
+        std::istringstream r(riga);
+        legame l{-1, "", 0, "", 0};
+        r >> l.widget >> l.tipo >> l.unita >> l.parametro >> l.indice;
+        out.push_back(l);
+    }
+    return out;
+}
+
+// The parameter a binding names, found by the test's own map from the component files' names.
+regolazione_dy* parametro(veicolo_modello* v, const legame& l)
+{
+    const std::string& n = l.parametro;
+    const int u = l.unita;
+    auto molla = [&](gruppo_molla_ammortizzatore_dy& m) -> regolazione_dy* {
+        if (n == "KLINEARE") return &m.k_lineare;
+        if (n == "CORSA") return &m.corsa;
+        if (n == "PRECARICA") return &m.precarica;
+        if (n == "TAMPONE") return &m.tampone;
+        if (n == "KAUSILIARIA") return &m.k_ausiliaria;
+        if (n == "CORSAAUSILIARIA") return &m.corsa_ausiliaria;
+        if (n == "AMMOLO") return &m.ammo_lo;
+        if (n == "RIMBLO") return &m.rimb_lo;
+        if (n == "AMMOHI") return &m.ammo_hi;
+        if (n == "RIMBHI") return &m.rimb_hi;
+        if (n == "SOGLIA") return &m.soglia;
+        if (n == "SOGLIARIMBALZO") return &m.soglia_rimbalzo;
+        return nullptr;
+    };
+    if (l.tipo == "RUOTA" && n == "PRESSIONE") return &v->ruota(u)->pressione_setup;
+    if (l.tipo == "SOSPENSIONE") {
+        sospensione_dy* s = v->sospensione(u);
+        if (n == "CAMPANATURA") return &s->campanatura;
+        if (n == "CONVERGENZA") return &s->convergenza;
+        if (n == "INCIDENZA") return &s->incidenza;
+        return molla(s->unita);
+    }
+    if (l.tipo == "STERZO" && n == "RAPPBASE") return &v->sterzo(u)->rapporto_base;
+    if (l.tipo == "BARRA" && n == "DUREZZA") return &v->barre_rollio.elemento(u)->durezza;
+    if (l.tipo == "ABS") {
+        controllo_abs_dy* a = v->abs(u);
+        if (n == "SBLOCCOINITANT") return &a->sblocco_inizio_ant;
+        if (n == "SBLOCCOTOTANT") return &a->sblocco_totale_ant;
+        if (n == "SBLOCCOINITPOS") return &a->sblocco_inizio_post;
+        if (n == "SBLOCCOTOTPOS") return &a->sblocco_totale_post;
+    }
+    if (l.tipo == "ASR") {
+        controllo_asr_dy* a = v->asr(u);
+        if (n == "STARTLO") return &a->inizio_lo;
+        if (n == "CUTOFFLO") return &a->taglio_lo;
+        if (n == "STARTHI") return &a->inizio_hi;
+        if (n == "CUTOFFHI") return &a->taglio_hi;
+        if (n == "SOGLIA") return &a->soglia;
+    }
+    if (l.tipo == "MAPPA") {
+        controllo_mappatura_dy* m = v->mappatura(u);
+        if (n == "MAPPAGAS") return &m->mappa_gas[m->programma][l.indice];
+        if (n == "MAPPAFRENO") return &m->mappa_freno[m->programma][l.indice];
+    }
+    if (l.tipo == "DIFFERENZIALE") {
+        differenziale_dy* d = v->differenziale(u);
+        if (n == "TIROLO") return &d->tiro_lo;
+        if (n == "TIROHI") return &d->tiro_hi;
+        if (n == "RILASCIOLO") return &d->rilascio_lo;
+        if (n == "RILASCIOHI") return &d->rilascio_hi;
+        if (n == "SOGLIA") return &d->soglia;
+        if (n == "RIPARTIZIONE") return &d->ripartizione;
+        if (n == "PRECARICA(KGM)") return &d->precarica;
+        if (n == "RAPPORTOPONTE") return &d->rapporto_ponte;
+    }
+    if (l.tipo == "CAMBIO" && n == "MARCIA") return &v->cambio(u)->marce[l.indice];
+    if (l.tipo == "SERBATOIO" && n == "DIMENSIONI") return &v->serbatoio(u)->dimensioni;
+    if (l.tipo == "POMPA") {
+        pompa_freno_dy* p = v->pompe_freno.elemento(u);
+        if (n == "RIPARTIZIONE") return &p->ripartizione;
+        if (n == "FRENATAMAX") return &p->frenata_max;
+    }
+    if ((l.tipo == "ALETTONE" || l.tipo == "CARENATURA") && n == "REGOLAZIONE") {
+        elemento_aerodinamico_dy* e = l.tipo == "ALETTONE" ? static_cast<elemento_aerodinamico_dy*>(v->alettone(u))
+                                                           : static_cast<elemento_aerodinamico_dy*>(v->carenatura(u));
+        return &e->regolazioni[l.indice];
+    }
+    return nullptr;
+}
+
+// The value at step k of a parameter's range.
+float al_passo(const regolazione_dy& p, int k)
+{
+    return p.minimo + (p.massimo - p.minimo) * (static_cast<float>(k) / static_cast<float>(p.passi));
+}
+
+int passo_di(const regolazione_dy& p)
+{
+    return static_cast<int>(std::lround((p.valore - p.minimo) / (p.massimo - p.minimo) * static_cast<float>(p.passi)));
+}
+
+// A derived value that the vehicle's setup refreshes from the parameter, where the component has one the
+// test can read: the tyre's working pressure and the gearbox's inverse ratio.
+void controlla_derivato(veicolo_modello* v, const legame& l, const regolazione_dy& p)
+{
+    if (l.tipo == "RUOTA") {
+        EXPECT_FLOAT_EQ(v->ruota(l.unita)->pressione(), p.valore) << l.widget;
+    }
+    if (l.tipo == "CAMBIO") {
+        EXPECT_FLOAT_EQ(v->cambio(l.unita)->rapporto_inverso[l.indice], 1.0f / p.valore) << l.widget;
+    }
+}
+
+const char* const pagine[6] = {"ruote", "sospensioni", "ammo", "elettronica", "trasmissione", "bilanciamento"};
+
+// The steps that open the setup screens from the in-race menu.
+void apri_setup(std::vector<passo_gara>& s)
+{
+    s.push_back({3, [](gara& g) {
+                     ASSERT_EQ(g.p->stato, partita_gui::stato_menu);
+                     EXPECT_TRUE(g.g.widget(partita_gui::widget_setup).abilitato);
+                     g.b.clicca_widget(partita_gui::widget_setup);
+                 }});
+    s.push_back({3, [](gara& g) {
+                     ASSERT_EQ(g.p->stato, partita_gui::stato_setup);
+                     ASSERT_NE(g.t(), nullptr);
+                 }});
+}
+
+// A copy of the vehicle's whole setup as its setup file would hold it.
+std::string testo_setup(veicolo_modello* v, const fs::path& cartella)
+{
+    const fs::path p = cartella / "log/setup_confronto.txt";
+    {
+        file f(p.c_str(), file_scrittura);
+        v->scrivi_setup(f);
+    }
+    return leggi_file(p);
+}
+
+}  // namespace
+
+TEST(Setup, EveryBoundSliderMovesItsParameterOneStepAndThePagesButtonsAct)
+{
+    banco b(per_gara());
+    const fs::path gui_veicolo = b.cartella() / "veicoli/gt86/gui";
+    auto s = std::make_shared<std::vector<passo_gara>>();
+    apri_setup(*s);
+    s->push_back({30, [](gara& g) {
+                      EXPECT_EQ(g.t()->stato, toolbox_gui::stato_menu);
+                      EXPECT_TRUE(g.g.widget(toolbox_gui::widget_salvacarica).abilitato);
+                      for (int w = 10; w <= 15; ++w)
+                          EXPECT_TRUE(g.g.widget(w).abilitato) << w;
+                      g.b.salva_schermata("menu");
+                  }});
+    int legati = 0;
+    for (int k = 0; k < 6; ++k) {
+        const std::vector<legame> tabella = legami(gui_veicolo / ("setup_" + std::string(pagine[k]) + ".gui"));
+        ASSERT_FALSE(tabella.empty()) << pagine[k];
+        legati += static_cast<int>(tabella.size());
+        s->push_back({1, [k](gara& g) { g.b.clicca_widget(toolbox_gui::widget_prima_pagina + k); }});
+        s->push_back({4, [k](gara& g) { ASSERT_EQ(g.t()->stato, 1 << k); }});
+        auto atteso = std::make_shared<float>(0.0f);
+        for (const legame& l : tabella) {
+            // Plus, then minus: one step up, one step down, each in the frame of its click.
+            s->push_back({3, [l, atteso](gara& g) {
+                              regolazione_dy* p = parametro(g.v(), l);
+                              ASSERT_NE(p, nullptr) << l.tipo << " " << l.parametro;
+                              EXPECT_STREQ(p->etichetta, l.parametro.c_str());
+                              ASSERT_GT(p->passi, 0) << l.widget;
+                              ASSERT_NE(p->massimo, p->minimo) << l.widget;
+                              EXPECT_EQ(g.g.widget(l.widget).tipo, widget_cursore) << l.widget;
+                              EXPECT_EQ(g.g.widget(l.widget).passi, p->passi) << l.widget;
+                              const int passo = passo_di(*p);
+                              EXPECT_NEAR(p->valore, al_passo(*p, passo), 1e-5f * std::fabs(p->massimo - p->minimo));
+                              *atteso = al_passo(*p, passo < p->passi ? passo + 1 : passo);
+                              g.b.clicca_widget(l.widget + 2);
+                          }});
+            s->push_back({2, [l, atteso](gara& g) {
+                              regolazione_dy* p = parametro(g.v(), l);
+                              EXPECT_NEAR(p->valore, *atteso, 1e-5f * std::fabs(p->massimo - p->minimo))
+                                  << "plus of " << l.widget;
+                              controlla_derivato(g.v(), l, *p);
+                              *atteso = al_passo(*p, passo_di(*p) - 1);
+                              g.b.clicca_widget(l.widget + 1);
+                          }});
+            s->push_back({2, [l, atteso](gara& g) {
+                              regolazione_dy* p = parametro(g.v(), l);
+                              EXPECT_NEAR(p->valore, *atteso, 1e-5f * std::fabs(p->massimo - p->minimo))
+                                  << "minus of " << l.widget;
+                              controlla_derivato(g.v(), l, *p);
+                          }});
+        }
+        // The pages' buttons.
+        if (k == 0) {
+            s->push_back({1, [](gara& g) {
+                              for (int i = 0; i < g.v()->ruote.numero; ++i)
+                                  EXPECT_EQ(g.v()->ruota(i)->mescola.valore, 0);
+                              EXPECT_TRUE(g.g.widget(100).selezionato);
+                              EXPECT_FALSE(g.g.widget(101).selezionato);
+                              g.b.clicca_widget(101);
+                          }});
+            s->push_back({3, [](gara& g) {
+                              for (int i = 0; i < g.v()->ruote.numero; ++i)
+                                  EXPECT_EQ(g.v()->ruota(i)->mescola.valore, 1) << i;
+                              EXPECT_FALSE(g.g.widget(100).selezionato);
+                              EXPECT_TRUE(g.g.widget(101).selezionato);
+                              g.b.clicca_widget(100);
+                          }});
+            s->push_back({3, [](gara& g) { EXPECT_EQ(g.v()->ruota(3)->mescola.valore, 0); }});
+        }
+        if (k == 3) {
+            struct bottone {
+                int w;
+                std::function<bool(veicolo_modello*)> stato;
+                int acceso, spento;   // the widgets selected while the state holds and while it does not
+            };
+            const std::vector<bottone> bottoni = {
+                {31, [](veicolo_modello* v) { return !v->abs(0)->attivo(); }, 31, 30},
+                {30, [](veicolo_modello* v) { return v->abs(0)->attivo(); }, 30, 31},
+                {61, [](veicolo_modello* v) { return !v->asr(0)->attivo(); }, 61, 60},
+                {60, [](veicolo_modello* v) { return v->asr(0)->attivo(); }, 60, 61},
+                {71, [](veicolo_modello* v) { return v->mappatura(0)->programma == 1; }, 71, 70},
+                {70, [](veicolo_modello* v) { return v->mappatura(0)->programma == 0; }, 70, 71},
+            };
+            for (const bottone& x : bottoni) {
+                s->push_back({1, [x](gara& g) {
+                                  EXPECT_FALSE(x.stato(g.v())) << x.w;
+                                  g.b.clicca_widget(x.w);
+                              }});
+                s->push_back({3, [x](gara& g) {
+                                  EXPECT_TRUE(x.stato(g.v())) << x.w;
+                                  EXPECT_TRUE(g.g.widget(x.acceso).selezionato) << x.w;
+                                  EXPECT_FALSE(g.g.widget(x.spento).selezionato) << x.w;
+                              }});
+            }
+        }
+        if (k == 4) {
+            // Mode buttons: automatic (2), without clutch (1), manual (0), each set in the frame of its click; a
+            // player without a clutch pedal (the keyboard here) gets bit 0 back from the driver at the next step,
+            // and the buttons show the mode as it then is.
+            const int modi[3][2] = {{65, 2}, {64, 1}, {66, 0}};
+            for (const auto& m : modi) {
+                const int w = m[0], modo = m[1];
+                s->push_back({1, [w](gara& g) { g.b.clicca_widget(w); }});
+                s->push_back({2, [w, modo](gara& g) { EXPECT_EQ(g.v()->cambio(0)->modo(), modo) << w; }});
+                s->push_back({2, [w](gara& g) {
+                                  const int modo = g.v()->cambio(0)->modo();
+                                  EXPECT_EQ(g.g.widget(64).selezionato, (modo & 3) == 1) << w;
+                                  EXPECT_EQ(g.g.widget(65).selezionato, (modo & 2) != 0) << w;
+                                  EXPECT_EQ(g.g.widget(66).selezionato, (modo & 3) == 0) << w;
+                              }});
+            }
+        }
+        s->push_back({1, [k](gara& g) {
+                          g.b.salva_schermata(pagine[k]);
+                          g.b.clicca_widget(0);
+                      }});
+        // Back to the setup menu, loaded again in the frame after.
+        s->push_back({2, [](gara& g) { EXPECT_EQ(g.t()->stato, toolbox_gui::stato_entrata); }});
+        s->push_back({1, [](gara& g) {
+                          EXPECT_EQ(g.t()->stato, toolbox_gui::stato_menu);
+                          EXPECT_EQ(g.g.widget(toolbox_gui::widget_prima_pagina).tipo, widget_bottone);
+                      }});
+    }
+    s->push_back({1, [](gara& g) { g.b.clicca_widget(toolbox_gui::widget_indietro); }});
+    s->push_back({3, [](gara& g) {
+                      EXPECT_EQ(g.p->setup, nullptr);
+                      EXPECT_EQ(g.p->stato, partita_gui::stato_menu);
+                  }});
+    const int esito = b.esegui(alla_gara(s));
+    EXPECT_EQ(esito, 0);
+    EXPECT_GE(legati, 60);
+    const std::string l = b.log();
+    EXPECT_EQ(l.find("attenzione: problema con menu toolbox"), std::string::npos) << l;
+    EXPECT_EQ(l.find("ERRORE!"), std::string::npos) << l;
+}

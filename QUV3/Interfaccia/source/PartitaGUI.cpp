@@ -129,7 +129,7 @@ int partita_gui::aggiorna_stato(gui& pannello, titolatrice& display)
         }
         return 0;
     default:
-        // The options and setup screens do not exist in this build: back to the menu.
+        // The options screens are not opened from here yet: back to the menu.
         stato = stato_entrata_menu;
         return 0;
     }
@@ -144,7 +144,7 @@ void partita_gui::entra_menu(gui& pannello, titolatrice& display)
     aggiorna_sessione(pannello);
     pannello.imposta_abilitato(widget_chat, dispositivo_rete.modo != modo_rete_locale);
     pannello.imposta_abilitato(widget_riprendi, (abilitazioni & abilita_partita::riprendi) != 0);
-    // The options and setup screens are not part of this build: their buttons stay off.
+    // The options screens are not opened from here yet: their button stays off.
     pannello.imposta_abilitato(widget_opzioni, false);
     pannello.imposta_abilitato(widget_setup, veicolo_locale() && (abilitazioni & abilita_partita::setup));
     pannello.imposta_abilitato(widget_spento, false);

@@ -1,5 +1,6 @@
-// Throughput of the KPN library against a minimal relay over raw sockets that follows the same pattern
-// (one send per message, the same 16-byte framing), and the server thread's load in a 64-player game.
+// Throughput of the KPN library against a minimal relay over raw sockets (the same 16-byte framing, one
+// send per message and receiver), and the server thread's load in a 64-player game. Every figure is
+// reported as median and minimum of its repetitions or windows.
 //
 // Everything runs on 127.0.0.1 with ports chosen free at set-up. Sends block, so every sender has a
 // receiver on another thread, or sends batches well below the socket buffers.
@@ -56,13 +57,13 @@ sockaddr_in loopback(int porta) {
     return a;
 }
 
-// Waits for cond within the limit; false on time-out.
+// Waits for cond within the limit, sleeping 20 us between looks (never spinning); false on time-out.
 template <class F>
 bool attendi(F cond, int limite_ms) {
     const auto fine = orologio::now() + std::chrono::milliseconds(limite_ms);
     while (!cond()) {
         if (orologio::now() > fine) return false;
-        std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
     }
     return true;
 }
@@ -149,7 +150,8 @@ public:
     ~relay_grezzo() {
         fermo_ = true;
         thread_.join();
-        for (int fd : tcp_) close(fd);
+        for (int fd : tcp_)
+            if (fd >= 0) close(fd);
         close(ascolto_);
         close(udp_);
     }
@@ -186,11 +188,15 @@ private:
                         sendto(udp_, b, static_cast<size_t>(r), 0, reinterpret_cast<const sockaddr*>(&p), sizeof p);
             }
             for (size_t i = 0; i + 2 < f.size(); ++i) {
-                if (!(f[i + 2].revents & POLLIN)) continue;
-                lettori[i].leggi(tcp_[i], [&](const unsigned char* frame, uint32_t l) {
+                if (!(f[i + 2].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+                const int n = lettori[i].leggi(tcp_[i], [&](const unsigned char* frame, uint32_t l) {
                     for (size_t j = 0; j < tcp_.size(); ++j)
-                        if (j != i) send(tcp_[j], frame, l, MSG_NOSIGNAL);
+                        if (j != i && tcp_[j] >= 0) send(tcp_[j], frame, l, MSG_NOSIGNAL);
                 });
+                if (n < 0) {   // the peer went: out of the poll set, which skips negative descriptors
+                    close(tcp_[i]);
+                    tcp_[i] = -1;
+                }
             }
         }
     }
@@ -315,6 +321,8 @@ private:
     std::unique_ptr<peer_grezzo> b_;
 };
 
+double minimo(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
 // Sends batches and waits until they arrived (UDP may lose some: the wait is bounded and the count is
 // what arrived).
 void misura_coppia(benchmark::State& stato, coppia& c) {
@@ -339,8 +347,10 @@ void BM_GrezzoDaClientAClient(benchmark::State& stato) {
     misura_coppia(stato, c);
 }
 // {payload bytes, batch, reliable}
-BENCHMARK(BM_KpnDaClientAClient)->Args({64, 64, 1})->Args({1024, 64, 1})->Args({64, 16, 0})->UseRealTime();
-BENCHMARK(BM_GrezzoDaClientAClient)->Args({64, 64, 1})->Args({1024, 64, 1})->Args({64, 16, 0})->UseRealTime();
+BENCHMARK(BM_KpnDaClientAClient)->Args({64, 64, 1})->Args({1024, 64, 1})->Args({64, 16, 0})->UseRealTime()
+    ->Repetitions(3)->ComputeStatistics("min", minimo)->ReportAggregatesOnly(true);
+BENCHMARK(BM_GrezzoDaClientAClient)->Args({64, 64, 1})->Args({1024, 64, 1})->Args({64, 16, 0})->UseRealTime()
+    ->Repetitions(3)->ComputeStatistics("min", minimo)->ReportAggregatesOnly(true);
 
 constexpr int riceventi = 64;   // 63 clients plus the host's own
 
@@ -373,7 +383,8 @@ void BM_KpnDiffusioneA64(benchmark::State& stato) {
         if (c != host) kpn_distruggi(c);
     kpn_distruggi(host);
 }
-BENCHMARK(BM_KpnDiffusioneA64)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KpnDiffusioneA64)->UseRealTime()->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)->ComputeStatistics("min", minimo)->ReportAggregatesOnly(true);
 
 void BM_GrezzoDiffusioneA64(benchmark::State& stato) {
     const auto p = porte_libere(riceventi + 2);
@@ -396,7 +407,8 @@ void BM_GrezzoDiffusioneA64(benchmark::State& stato) {
     }
     stato.SetItemsProcessed(stato.iterations() * riceventi);
 }
-BENCHMARK(BM_GrezzoDiffusioneA64)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GrezzoDiffusioneA64)->UseRealTime()->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)->ComputeStatistics("min", minimo)->ReportAggregatesOnly(true);
 
 double tempo_cpu_thread(std::thread& t) {
     clockid_t orologio_cpu;

@@ -537,3 +537,211 @@ TEST_F(Veicolo3dProva, TwentyCarsPresentationsStayWithinTheirSoundBudget)
     std::printf("20 cars with their presentations: %ld KB resident more\n", dopo - prima);
     EXPECT_LT(dopo - prima, 20 * 1024);
 }
+
+TEST_F(Veicolo3dProva, EachSlotPlaysAtThePitchAndVolumeOfTheDrivingState)
+{
+    // The demo file's slots after their conversions: rolling 0.6 x 1800 = 1080, squeal
+    // 0.00002 / 0.00043555556 = 0.045918367 with slope 0.4 x 500 = 200, wind 0.35 x 1800 = 630, impact
+    // 0.4 x 1800 = 720, engine idle fraction 0.12 and tremolo factor 0.5 / 0.00020933335, throttle 0.5 with
+    // slope 0.2, gearbox damage 0.002 x 500 = 1, whine 0.001 x 500 = 0.5.
+    ASSERT_EQ(v->ruote.numero, 4);
+    ASSERT_EQ(v->alettoni.numero, 1);
+    ASSERT_EQ(v->carenature.numero, 1);
+    ASSERT_EQ(v->differenziali.numero, 1);
+    ASSERT_EQ(v->cambi.numero, 1);
+    std::copy(&v->cinematica->matrice_mondo[3][0], &v->cinematica->matrice_mondo[3][0] + 3,
+              dispositivo_audio.posizione_ascoltatore);
+    std::fill(dispositivo_audio.velocita_ascoltatore, dispositivo_audio.velocita_ascoltatore + 3, 0.0f);
+    const float potenze[4] = {2, -2, 1, 0}, strisciamenti[4] = {3, 1, 2, 7};
+    for (int w = 0; w < 4; ++w) {
+        ruota_dy* r = v->ruote.elemento(w);
+        r->potenza_attrito = potenze[w];          // sum |P| = 5
+        r->misura_strisciamento = strisciamenti[w];  // sum |P s| = 10
+        r->max_vel_avvicinamento = 0.0001f;      // rumble 0.0004
+        r->livello_superficie = 0.0f;
+        r->flag_ultimo_contatto = 0;
+    }
+    alettone_dy* ala = v->alettoni.elemento(0);
+    ala->flag = 0;
+    ala->cinematica->vel_lineare_ass[0] = ala->cinematica->vel_lineare_ass[1] = 0.0f;
+    ala->cinematica->vel_lineare_ass[2] = -0.0004f;  // airspeed 0.0004 m per step
+    ala->picco_avvicinamento = 0.0005f;
+    elemento_aerodinamico_dy* scocca = v->carenature.elemento(0);
+    scocca->flag = 0x300;  // destroyed: no wind, but its impact counts
+    scocca->cinematica->vel_lineare_ass[2] = -0.01f;
+    scocca->picco_avvicinamento = 0.0001f;
+    motore_dy* motore = v->motori.elemento(0);
+    motore->flag = 0;
+    motore->velocita_rotazione = 3000 * rpm;
+    motore->carico = 0.5f;
+    motore->stato_gas = 0.8f;
+    p->tempo_motore_prec = 900;
+    p->velocita_motore_prec = 2900 * rpm;
+    scatola_cambio_dy* cambio = v->cambi.elemento(0);
+    cambio->velocita_rotazione = 0.5f;
+    cambio->flag = COMPONENTE_GUASTO;
+    p->marcia_prec = cambio->marcia_inserita;
+    v->differenziali.elemento(0)->velocita_rotazione = 0.2f;
+    p->aggiorna_suoni(1000);
+    dispositivo_audio.aggiorna();
+
+    struct voce {
+        int slot;
+        bool suona;
+        float guadagno, volume, frequenza;  // 0 frequency: not checked
+    } attese[] = {
+        {0, true, 0.8f, 0.432f, 11025.0f},     // 1080 x 0.0004
+        {1, true, 0.7f, 0.22959184f, 400.0f},  // 0.045918367 x 5; 200 x 10 / 5 Hz
+        {2, true, 0.5f, 0.252f, 11025.0f},     // 630 x 0.0004, the destroyed bodywork left out
+        {3, true, 0.9f, 0.432f, 22050.0f},     // 720 x 0.0006
+        {4, true, 1.0f, 0.56f, 0.0f},          // (1 - 0.12) x 0.5 + 0.12; pitched by its generator
+        {5, false, 0, 0, 0},
+        {6, true, 0.4f, 0.4f, 22050.16f},      // 0.5 x 0.8; 0.8 x 0.2 + 22050 Hz
+        {7, false, 0, 0, 0},                   // no failure
+        {8, false, 0, 0, 0},                   // no gear change
+        {9, true, 0.7f, 0.5f, 22050.0f},       // 1 x 0.5, the gearbox failed
+        {10, true, 0.3f, 0.1314f, 11025.0f},   // 0.5 x (0.1 x 0.62800005 + 0.2)
+        {11, false, 0, 0, 0},
+    };
+    auto ha_voce = [](const suono* s) {
+        for (const auto& x : dispositivo_audio.voci)
+            if (x.load() == s)
+                return true;
+        return false;
+    };
+    for (const voce& a : attese) {
+        SCOPED_TRACE(a.slot);
+        const suono* s = p->campioni[a.slot].sorgente;
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(!s->solo(), a.suona);
+        if (!a.suona)
+            continue;
+        EXPECT_TRUE(ha_voce(s)) << "a mixer voice";
+        EXPECT_NEAR(s->guadagno, a.guadagno, 1e-6);
+        EXPECT_NEAR(s->volume, a.volume, 1e-5);
+        if (a.frequenza > 0.0f) {
+            EXPECT_NEAR(s->frequenza, a.frequenza, 1e-3);
+            EXPECT_NEAR(s->passo, a.frequenza / 44100.0f, 1e-7) << "no Doppler between a car and its listener at rest";
+        }
+    }
+    // The engine's pitch is its generator's rpm; its tremolo depth 100 rpm in 100 ms: 0.00020933335 rad per
+    // step and ms x 0.5 / 0.00020933335 x 0.5 = 0.25, stored halved, over 0.08 s.
+    rumore_motore* r = static_cast<rumore_motore*>(p->campioni[4].sorgente);
+    EXPECT_NEAR(r->generatore.passo_fase.load(), 3000.0 / (2646000.0 * r->generatore.giri_per_ciclo), 1e-9);
+    EXPECT_NEAR(r->profondita_tremolo, 0.125f, 1e-5);
+    EXPECT_NEAR(r->passo_modulazione, 2.0 / (44100.0 * 0.08), 1e-8);
+
+    // A gear change and an engine failure: the one-shots start at their volumes, the engine stops.
+    cambio->marcia_inserita += 1;
+    motore->flag = COMPONENTE_DANNEGGIATO;
+    motore->tempo_guasto = 950;
+    p->aggiorna_suoni(1016);
+    dispositivo_audio.aggiorna();
+    EXPECT_TRUE(r->solo()) << "the failed engine is silent";
+    for (int slot : {7, 8}) {
+        const suono* s = p->campioni[slot].sorgente;
+        EXPECT_FALSE(s->solo()) << slot;
+        EXPECT_TRUE(ha_voce(s)) << slot;
+        EXPECT_FLOAT_EQ(s->volume, slot == 7 ? 0.8f : 0.6f) << slot;
+        EXPECT_FLOAT_EQ(s->frequenza, 22050.0f) << slot;
+    }
+    EXPECT_EQ(p->guasto_motore_prec, 950);
+    // Mended, the engine plays again and the whine follows its speed.
+    motore->flag = 0;
+    p->aggiorna_suoni(1032);
+    EXPECT_FALSE(r->solo());
+}
+
+TEST_F(Veicolo3dProva, NeedlesAndDigitalTextsReadTheirKinds)
+{
+    v->cinematica->vel_lineare_ass[2] = -0.055555557f;  // 100 km/h forward
+    motore_dy* motore = v->motori.elemento(0);
+    motore->velocita_rotazione = 3000 * rpm;
+    const std::pair<int32_t, float> aghi[] = {
+        {strumento_contagiri, 3000 * rpm},
+        {strumento_tachimetro, 0.055555557f},
+        {strumento_tachimetro_mph, 0.0f},  // needles have no mph reading
+        {strumento_nmarcia, 0.0f},
+        {strumento_caricakers, 0.0f},      // no KERS
+    };
+    for (auto [tipo, valore] : aghi)
+        EXPECT_FLOAT_EQ(lettura_lancetta(tipo, v), valore) << tipo;
+
+    // The demo's speed read-out formats with its safe text; the same kinds with texts the reader did not
+    // pass as formats show those texts as they stand.
+    strumento_veicolo s = p->strumenti[1];
+    ASSERT_EQ(s.tipo, strumento_tachimetro);
+    struct caso {
+        int32_t tipo;
+        const char* testo;
+        const char* atteso;
+    } casi[] = {
+        {strumento_tachimetro, "%3.0f", "100"},
+        {strumento_tachimetro_mph, "%3.0f", " 62"},  // 0.055555557 / 0.0008938889 = 62.15
+        {strumento_contagiri, "%4.0f rpm", "3000 rpm"},
+        {strumento_tachimetro, "%s%n", "%s%n"},
+        {strumento_tachimetro_mph, "%d km", "%d km"},
+        {strumento_contagiri, "%f%f", "%f%f"},
+        {strumento_legenda, "%s", "%s"},
+    };
+    char testo[128];
+    for (const caso& c : casi) {
+        s.tipo = c.tipo;
+        std::snprintf(s.testo, sizeof s.testo, "%s", c.testo);
+        s.testo_letterale = !formato_strumento_sicuro(s.testo);
+        testo_strumento(v, s, 0, testo, sizeof testo);
+        EXPECT_STREQ(testo, c.atteso) << c.testo;
+    }
+}
+
+TEST_F(Veicolo3dProva, AnUnsafeInstrumentTextIsDrawnAsItStands)
+{
+    // The speed read-out given a text that is no safe format draws the same glyphs as a legend of that text.
+    mondoQUV3d m;
+    const strumento_veicolo salvato = p->strumenti[0];
+    const int32_t numero = p->numero_strumenti;
+    strumento_veicolo& s = p->strumenti[0];
+    s = p->strumenti[1];
+    ASSERT_EQ(s.stile, stile_digitale);
+    s.montaggio = 0;
+    s.posizione[0] = -0.9f;
+    s.posizione[1] = s.posizione[2] = 0.0f;
+    s.inclinazione = 0.0f;
+    s.dimensione = 0.3f;
+    p->numero_strumenti = 1;
+    v->cinematica->vel_lineare_ass[2] = -0.055555557f;
+    auto disegna = [&](int32_t tipo, const char* testo) {
+        s.tipo = tipo;
+        std::snprintf(s.testo, sizeof s.testo, "%s", testo);
+        s.testo_letterale = !formato_strumento_sicuro(s.testo);
+        glViewport(0, 0, 128, 128);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        m.imposta_modo_matrice(GL_PROJECTION);
+        m.carica_identita();
+        m.moltiplica_ortogonale(-1, 1, -1, 1, -1, 1);
+        m.imposta_modo_matrice(GL_MODELVIEW);
+        m.carica_identita();
+        p->disegna_strumenti(&m, 0);
+        glDepthMask(GL_TRUE);
+        std::vector<unsigned char> px(128 * 128 * 4);
+        glReadPixels(0, 0, 128, 128, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        return px;
+    };
+    const auto letterale = disegna(strumento_tachimetro, "%s%n");
+    banco_gl::scrivi_frame("veicolo_testo_letterale");
+    const auto legenda = disegna(strumento_legenda, "%s%n");
+    const auto numero_100 = disegna(strumento_tachimetro, "%3.0f");
+    p->strumenti[0] = salvato;
+    p->numero_strumenti = numero;
+    int accesi = 0, diversi_legenda = 0, diversi_numero = 0;
+    for (size_t i = 0; i < letterale.size(); i += 4) {
+        const int a = letterale[i] + letterale[i + 1] + letterale[i + 2];
+        accesi += a > 60;
+        diversi_legenda += std::abs(a - (legenda[i] + legenda[i + 1] + legenda[i + 2])) > 30;
+        diversi_numero += std::abs(a - (numero_100[i] + numero_100[i + 1] + numero_100[i + 2])) > 30;
+    }
+    EXPECT_GT(accesi, 50) << "four glyphs drawn";
+    EXPECT_EQ(diversi_legenda, 0);
+    EXPECT_GT(diversi_numero, 20) << "a formatted number draws other glyphs";
+}

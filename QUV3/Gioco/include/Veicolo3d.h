@@ -192,6 +192,9 @@ void inverti_rigida(const float m[16], float out[16]);
 bool mostra_info(int32_t tipo_info, int32_t inizio, int32_t param1, int32_t durata, int32_t adesso);
 // Lit segments of a bar gauge at a value.
 int32_t segmenti_barra(float soglia, float scala, int32_t segmenti, float valore);
+// The text a digital instrument shows at a world time, into out of n characters ("" for nothing): a
+// number formatted by the instrument's text only when the reader found that text a safe format.
+void testo_strumento(veicolo_modello* v, const strumento_veicolo& s, int32_t tempo, char* out, size_t n);
 // The value a needle of that kind reads (0 for the kinds needles do not show).
 float lettura_lancetta(int32_t tipo, const veicolo_modello* v);
 

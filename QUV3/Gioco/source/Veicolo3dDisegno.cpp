@@ -415,8 +415,9 @@ float valore_strumento(const veicolo_modello* v, int32_t tipo)
     }
 }
 
-// The text a digital instrument shows, into out (empty for nothing).
-void testo_digitale(veicolo_modello* v, const strumento_veicolo& s, int tempo, char* out, size_t n)
+}  // namespace
+
+void testo_strumento(veicolo_modello* v, const strumento_veicolo& s, int32_t tempo, char* out, size_t n)
 {
     out[0] = '\0';
     auto formato = [&](float x) {
@@ -478,8 +479,6 @@ void testo_digitale(veicolo_modello* v, const strumento_veicolo& s, int tempo, c
         break;
     }
 }
-
-}  // namespace
 
 bool mostra_info(int32_t tipo_info, int32_t inizio, int32_t param1, int32_t durata, int32_t adesso)
 {
@@ -551,7 +550,7 @@ void veicolo3d::disegna_strumenti(mondo3d* mondo, int tempo)
             break;
         case stile_digitale: {
             char testo[lunghezza_testo_strumento + 32];
-            testo_digitale(v, s, tempo, testo, sizeof testo);
+            testo_strumento(v, s, tempo, testo, sizeof testo);
             if (testo[0] != '\0' && carattere != nullptr) {
                 carattere->larghezza_carattere = s.dimensione;
                 carattere->altezza_carattere = s.dimensione;

@@ -456,3 +456,155 @@ TEST(Setup, EveryBoundSliderMovesItsParameterOneStepAndThePagesButtonsAct)
     EXPECT_EQ(l.find("attenzione: problema con menu toolbox"), std::string::npos) << l;
     EXPECT_EQ(l.find("ERRORE!"), std::string::npos) << l;
 }
+
+TEST(Setup, SaveLoadPageWritesAndReadsItsSlotsAndChoicesAndReportsWhatFails)
+{
+    banco b(per_gara());
+    const fs::path setup = b.cartella() / "veicoli/gt86/setup";
+    // Slot 2 cannot be written (a folder stands where its file goes); slot 3 holds a setup whose body does
+    // not belong to this car.
+    fs::create_directories(setup / "demo_2.setup");
+    {
+        std::ofstream f(setup / "demo_3.setup");
+        f << "QUVS\nNOMESETUP BROKEN\nCHECKSUM zz\n";
+    }
+    auto testo_dialogo = [](gara& g) { return std::string(g.g.widget(153).testo); };
+    auto s = std::make_shared<std::vector<passo_gara>>();
+    auto prima = std::make_shared<std::string>();
+    auto ripartizione = std::make_shared<float>(0.0f);
+    apri_setup(*s);
+    s->push_back({2, [](gara& g) { g.b.clicca_widget(toolbox_gui::widget_salvacarica); }});
+    s->push_back({3, [](gara& g) {
+                      ASSERT_EQ(g.t()->stato, toolbox_gui::stato_salvacarica);
+                      // Slots 1 and 2 are empty, slot 3 has a name; without names nothing loads or is chosen.
+                      EXPECT_STREQ(g.g.leggi_testo(21), "< NO SETUP >");
+                      EXPECT_STREQ(g.g.leggi_testo(23), "< NO SETUP >");
+                      EXPECT_STREQ(g.g.leggi_testo(25), "BROKEN");
+                      const bool nomi[3] = {false, false, true};
+                      for (int i = 0; i < 3; ++i) {
+                          EXPECT_EQ(g.g.widget(20 + 2 * i).abilitato, nomi[i]) << i;
+                          EXPECT_EQ(g.g.widget(31 + i).abilitato, nomi[i]) << i;
+                          EXPECT_EQ(g.g.widget(36 + i).abilitato, nomi[i]) << i;
+                          EXPECT_TRUE(g.g.widget(10 + 2 * i).abilitato) << i;
+                          EXPECT_FALSE(g.g.widget(11 + 2 * i).abilitato) << i;
+                      }
+                      // No choice file: qualifying and race both name slot 1, which has no setup.
+                      EXPECT_EQ(g.t()->slot_qualifica, 0);
+                      EXPECT_EQ(g.t()->slot_gara, 0);
+                      EXPECT_STREQ(g.g.leggi_testo(34), "< NO SETUP >");
+                      EXPECT_STREQ(g.g.leggi_testo(39), "< NO SETUP >");
+                  }});
+    s->push_back({35, [](gara& g) { g.b.salva_schermata("salvacarica"); }});
+    // The slot whose body does not fit: "nocaricamento.req" and the setup stays as it was.
+    s->push_back({1, [&b, prima](gara& g) {
+                      *prima = testo_setup(g.v(), b.cartella());
+                      g.b.clicca_widget(24);
+                  }});
+    s->push_back({3, [&b, prima, testo_dialogo](gara& g) {
+                      EXPECT_EQ(g.g.effetto, effetto_richiesta);
+                      EXPECT_EQ(testo_dialogo(g), "THE_SETUP_COULD_NOT_BE_LOADED");
+                      EXPECT_EQ(testo_setup(g.v(), b.cartella()), *prima);
+                      EXPECT_EQ(g.t()->stato, toolbox_gui::stato_salvacarica);
+                      g.b.clicca_widget(toolbox_gui::widget_no);
+                  }});
+    // Slot 1 named "TEST": the confirmation, the empty field taking the name, Enter saving it.
+    s->push_back({3, [](gara& g) {
+                      EXPECT_NE(g.g.effetto, effetto_richiesta);
+                      g.b.clicca_widget(10);
+                  }});
+    s->push_back({3, [](gara& g) {
+                      EXPECT_EQ(g.g.effetto, effetto_richiesta);
+                      EXPECT_EQ(toolbox_gui::slot_in_nome, 0);
+                      g.b.clicca_widget(toolbox_gui::widget_si);
+                  }});
+    s->push_back({3, [](gara& g) {
+                      EXPECT_NE(g.g.effetto, effetto_richiesta);
+                      EXPECT_TRUE(g.g.widget(11).abilitato);
+                      EXPECT_TRUE(g.g.widget(11).selezionato);
+                      EXPECT_FALSE(g.g.widget(10).abilitato);   // no other save while a slot is named
+                      EXPECT_FALSE(g.g.widget(13).abilitato);
+                      g.b.premi_tasto('T');
+                  }});
+    for (char c : std::string("EST"))
+        s->push_back({2, [c](gara& g) { g.b.premi_tasto(c); }});
+    s->push_back({2, [](gara& g) { g.b.premi_tasto(SDLK_RETURN); }});
+    s->push_back({2, [setup, testo_dialogo, ripartizione](gara& g) {
+                      EXPECT_EQ(testo_dialogo(g), "SETUP_SAVED");
+                      const std::string f = leggi_file(setup / "demo_1.setup");
+                      EXPECT_EQ(f.rfind("QUVS\nNOMESETUP TEST\nCHECKSUM ", 0), 0u) << f;
+                      EXPECT_EQ(toolbox_gui::slot_in_nome, -1);
+                      EXPECT_STREQ(g.g.leggi_testo(21), "TEST");
+                      EXPECT_TRUE(g.g.widget(20).abilitato);
+                      EXPECT_STREQ(g.g.leggi_testo(34), "TEST");
+                      EXPECT_TRUE(g.g.widget(31).selezionato);
+                      // A value changed after saving comes back with the slot.
+                      regolazione_dy& r = g.v()->pompe_freno.elemento(0)->ripartizione;
+                      *ripartizione = r.valore;
+                      r.valore = r.minimo;
+                      ASSERT_NE(r.valore, *ripartizione);
+                      g.b.clicca_widget(toolbox_gui::widget_no);
+                  }});
+    s->push_back({3, [](gara& g) { g.b.clicca_widget(20); }});
+    s->push_back({3, [testo_dialogo, ripartizione](gara& g) {
+                      EXPECT_EQ(testo_dialogo(g), "SETUP_LOADED");
+                      EXPECT_FLOAT_EQ(g.v()->pompe_freno.elemento(0)->ripartizione.valore, *ripartizione);
+                      g.b.clicca_widget(toolbox_gui::widget_no);
+                  }});
+    // Slot 2 cannot be written: "nosalvataggio.req", and the page stays.
+    s->push_back({3, [](gara& g) { g.b.clicca_widget(12); }});
+    s->push_back({3, [](gara& g) { g.b.clicca_widget(toolbox_gui::widget_si); }});
+    s->push_back({3, [](gara& g) { g.b.premi_tasto('X'); }});
+    s->push_back({2, [](gara& g) { g.b.premi_tasto(SDLK_RETURN); }});
+    s->push_back({2, [testo_dialogo](gara& g) {
+                      EXPECT_EQ(testo_dialogo(g), "THE_SETUP_COULD_NOT_BE_SAVED");
+                      EXPECT_EQ(g.t()->stato, toolbox_gui::stato_salvacarica);
+                      EXPECT_STREQ(g.g.leggi_testo(23), "< NO SETUP >");
+                      g.b.clicca_widget(toolbox_gui::widget_no);
+                  }});
+    // Slot 3 saved with an empty name: "NO_NAME".
+    s->push_back({3, [](gara& g) { g.b.clicca_widget(14); }});
+    s->push_back({3, [](gara& g) { g.b.clicca_widget(toolbox_gui::widget_si); }});
+    s->push_back({3, [](gara& g) {
+                      EXPECT_STREQ(g.g.widget(15).testo_laterale, "^");
+                      g.b.premi_tasto(SDLK_RETURN);
+                  }});
+    s->push_back({2, [setup, testo_dialogo](gara& g) {
+                      EXPECT_EQ(testo_dialogo(g), "SETUP_SAVED");
+                      EXPECT_EQ(leggi_file(setup / "demo_3.setup").rfind("QUVS\nNOMESETUP NO_NAME\n", 0), 0u);
+                      EXPECT_STREQ(g.g.leggi_testo(25), "NO_NAME");
+                      g.b.clicca_widget(toolbox_gui::widget_no);
+                  }});
+    // The choices: race slot 3, then qualifying slot 3, each written at once.
+    s->push_back({3, [](gara& g) { g.b.clicca_widget(38); }});
+    s->push_back({3, [setup](gara& g) {
+                      EXPECT_EQ(leggi_file(setup / "demo.session"), "SETUPQUALIFICA 0\nSETUPGARA 2\n");
+                      EXPECT_STREQ(g.g.leggi_testo(39), "NO_NAME");
+                      EXPECT_TRUE(g.g.widget(38).selezionato);
+                      EXPECT_FALSE(g.g.widget(36).selezionato);
+                      g.b.clicca_widget(33);
+                  }});
+    s->push_back({3, [setup](gara& g) {
+                      EXPECT_EQ(leggi_file(setup / "demo.session"), "SETUPQUALIFICA 2\nSETUPGARA 2\n");
+                      EXPECT_STREQ(g.g.leggi_testo(34), "NO_NAME");
+                      g.b.clicca_widget(toolbox_gui::widget_indietro);
+                  }});
+    // Leaving the page closes the setup screens; opened again, the page reads the choices back.
+    s->push_back({3, [](gara& g) {
+                      EXPECT_EQ(g.p->setup, nullptr);
+                      EXPECT_EQ(g.p->stato, partita_gui::stato_menu);
+                  }});
+    apri_setup(*s);
+    s->push_back({2, [](gara& g) { g.b.clicca_widget(toolbox_gui::widget_salvacarica); }});
+    s->push_back({3, [](gara& g) {
+                      EXPECT_EQ(g.t()->slot_qualifica, 2);
+                      EXPECT_EQ(g.t()->slot_gara, 2);
+                      EXPECT_TRUE(g.g.widget(33).selezionato);
+                      EXPECT_TRUE(g.g.widget(38).selezionato);
+                      EXPECT_FALSE(g.g.widget(31).selezionato);
+                      EXPECT_STREQ(g.g.leggi_testo(21), "TEST");
+                      EXPECT_STREQ(g.g.leggi_testo(23), "< NO SETUP >");
+                  }});
+    const int esito = b.esegui(alla_gara(s));
+    EXPECT_EQ(esito, 0);
+    EXPECT_EQ(b.log().find("attenzione: problema con menu toolbox"), std::string::npos) << b.log();
+}

@@ -4,6 +4,8 @@
 
 #include "GUI.h"
 #include "OpzioniGUI.h"
+#include "PartitaGUI.h"
+#include "MondoQUVmodello.h"
 #include "QUV3GUI.h"
 #include "QUV3base.h"
 #include "SchermiReali.h"
@@ -12,7 +14,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,6 +101,14 @@ void clicca_cursore(banco& b, gui& g, int w, float f)
 {
     const elemento_gui& e = g.widget(w);
     b.clicca(e.x + e.inizio_barra + f * e.lunghezza_barra, e.y + e.altezza / 2.0f);
+}
+
+std::string leggi_file(const std::filesystem::path& p)
+{
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
 }
 
 opzioni dal_file(const banco& b)
@@ -245,4 +257,126 @@ TEST(SchermoOpzioni, ChangesOnEveryPageReachTheFileAfterSave)
     const std::string l = b.log();
     EXPECT_EQ(l.find("problema con gestione opzioni"), std::string::npos) << l;
     flag_simulazione = flag_prima;
+}
+
+TEST(SchermoOpzioni, FromTheInRaceMenuOnlyAudioInputAndFeedbackOpen)
+{
+    impostazioni i = con_interfaccia();
+    i.larghezza = 400;
+    i.altezza = 300;
+    banco b(i);
+    int32_t t0 = 0;
+    bool controllato = false, tornato = false;
+    auto in_gara = [](int32_t stato_partita) {
+        return [stato_partita](quv3_gui& q) {
+            return q.stato == stato_quv3_gara && q.partita != nullptr && q.partita->stato == stato_partita;
+        };
+    };
+    std::vector<passo> passi = {
+        su_stato(stato_quv3_intro, [](banco& b, quv3_gui&, gui&) {
+            // The software rasteriser is slow: the race's view in its opaque pass only.
+            opzioni_correnti.passate_render = 2;
+            opzioni_correnti.qualita_ombre = 0;
+            opzioni_correnti.qualita_riflessi = 0;
+            opzioni_correnti.fattore_lod = 2.0f;
+            b.clicca(40, 30);
+        }),
+        su_stato(stato_quv3_menu, [](banco& b, quv3_gui&, gui&) { b.clicca_widget(10); }),
+        su_stato(stato_quv3_evento, [](banco& b, quv3_gui&, gui&) { b.clicca_widget(1); }),
+        su_stato(stato_quv3_posto, [](banco& b, quv3_gui&, gui&) { b.clicca_widget(1); }),
+        {in_gara(partita_gui::stato_menu), [](banco& b, quv3_gui&, gui&) { b.clicca_widget(partita_gui::widget_opzioni); }},
+        {[&](quv3_gui& q) {
+             return in_gara(partita_gui::stato_opzioni)(q) && q.partita->opzioni != nullptr &&
+                    q.partita->opzioni->pagina == opzioni_gui::pagina_principale;
+         },
+         [&](banco& b, quv3_gui& q, gui& g) {
+             EXPECT_EQ(q.partita->opzioni->maschera, 262u);
+             for (int w : {opzioni_gui::widget_audio, opzioni_gui::widget_input, opzioni_gui::widget_feedback})
+                 EXPECT_TRUE(g.widget(w).abilitato) << w;
+             for (int w : {opzioni_gui::widget_salva, opzioni_gui::widget_applica, opzioni_gui::widget_video,
+                           opzioni_gui::widget_rete, opzioni_gui::widget_gioco})
+                 EXPECT_FALSE(g.widget(w).abilitato) << w;
+             EXPECT_TRUE(g.widget(opzioni_gui::widget_esci).abilitato);
+             b.salva_schermata("in_gara");
+             t0 = q.mondo->tempo();
+             controllato = true;
+             b.clicca_widget(opzioni_gui::widget_esci);
+         }},
+        {in_gara(partita_gui::stato_menu), [&](banco& b, quv3_gui& q, gui&) {
+             EXPECT_EQ(q.partita->opzioni, nullptr);
+             EXPECT_GT(q.mondo->tempo(), t0) << "the session runs on";
+             tornato = true;
+             b.clicca_widget(partita_gui::widget_abbandona);
+         }},
+        {in_gara(partita_gui::stato_menu), [](banco& b, quv3_gui&, gui&) { b.clicca_widget(partita_gui::widget_si); }},
+        su_stato(stato_quv3_menu, [](banco& b, quv3_gui&, gui&) { b.clicca_widget(0); }),
+    };
+    EXPECT_EQ(b.esegui(in_sequenza(passi)), 0);
+    EXPECT_TRUE(controllato);
+    EXPECT_TRUE(tornato);
+}
+
+TEST(SchermoOpzioni, ADepthChangeRebuildsTheDisplayAndReopensTheOptionsUnsaved)
+{
+    banco b(con_interfaccia());
+    const std::string file_prima = leggi_file(b.cartella() / "config/opzioni.config");
+    // The new window tells the new pass (a new top-level object may reuse the old one's address).
+    Uint32 prima_finestra = 0;
+    int frame_nuovo = 0;
+    colore prima_immagine{}, seconda_immagine{};
+    int32_t stato_primo = 0, pagina_secondo = -2, profondita_dopo = 0;
+    bool flag_impostato = false;
+    std::vector<passo> passi = alle_opzioni();
+    passi.push_back(su_pagina(opzioni_gui::pagina_principale,
+                              [&](banco& b, quv3_gui& q, gui&) {
+                                  prima_finestra = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+                                  b.clicca_widget(opzioni_gui::widget_video);
+                              }));
+    passi.push_back(su_pagina(opzioni_gui::pagina_video, [](banco& b, quv3_gui& q, gui&) {
+        EXPECT_EQ(opzioni_correnti.bit_profondita, 24);
+        EXPECT_FALSE(q.schermo_opzioni->display_cambiato());
+        b.clicca_widget(20);
+    }));
+    passi.push_back(su_pagina(opzioni_gui::pagina_video, [&](banco& b, quv3_gui& q, gui& g) {
+        EXPECT_EQ(opzioni_correnti.bit_profondita, 16);
+        EXPECT_STREQ(g.leggi_testo(21), "16BIT");
+        flag_impostato = q.schermo_opzioni->display_cambiato();
+        b.clicca_widget(0);
+    }));
+    // Then the new top-level object after the rebuild, its first frame and the next, seen below.
+    passi.push_back({[](quv3_gui&) { return false; }, [](banco&, quv3_gui&, gui&) {}});
+    auto copione_passi = in_sequenza(passi);
+    const int esito = b.esegui([&](banco& b) {
+        quv3_gui* q = interfaccia(b);
+        if (q != nullptr && prima_finestra != 0 && SDL_GetWindowID(SDL_GL_GetCurrentWindow()) != prima_finestra) {
+            ++frame_nuovo;
+            if (frame_nuovo == 1) {
+                stato_primo = q->stato;
+                prima_immagine = b.pixel_virtuale(1, 1);
+                profondita_dopo = opzioni_correnti.bit_profondita;
+            } else {
+                pagina_secondo = q->schermo_opzioni ? q->schermo_opzioni->pagina : -2;
+                seconda_immagine = b.pixel_virtuale(1, 1);
+                b.salva_schermata("dopo_ricostruzione");
+                return false;
+            }
+            return true;
+        }
+        return copione_passi(b);
+    });
+    EXPECT_EQ(esito, 0) << b.log();
+    EXPECT_TRUE(flag_impostato);
+    EXPECT_EQ(stato_primo, stato_quv3_opzioni) << "options first after the rebuild";
+    // The new window's own clear is black, and the bench's magenta follows each swap.
+    const colore nero{0, 0, 0, 255};
+    EXPECT_EQ(prima_immagine, nero) << "the first frame after the state change draws nothing";
+    EXPECT_EQ(pagina_secondo, opzioni_gui::pagina_principale);
+    EXPECT_NE(seconda_immagine, magenta);
+    EXPECT_NE(seconda_immagine, nero);
+    EXPECT_EQ(profondita_dopo, 16) << "the options in memory survive the rebuild";
+    EXPECT_EQ(leggi_file(b.cartella() / "config/opzioni.config"), file_prima) << "nothing was saved";
+    const std::string l = b.log();
+    const size_t distrutto = l.find("Dist GLcontext");
+    ASSERT_NE(distrutto, std::string::npos) << l;
+    EXPECT_NE(l.find(" Creazione schermo:", distrutto), std::string::npos) << "the window is made again";
 }

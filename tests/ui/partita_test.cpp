@@ -182,7 +182,7 @@ TEST(Partita, FiveClicksStartTheRaceWithTheMenuOverTheRunningSession)
                  EXPECT_STREQ(g.g.leggi_testo(partita_gui::widget_sessione), "QUALIFY");
                  EXPECT_TRUE(g.g.widget(partita_gui::widget_prossima).abilitato);
                  EXPECT_TRUE(g.g.widget(partita_gui::widget_riavvia).abilitato);
-                 EXPECT_FALSE(g.g.widget(partita_gui::widget_opzioni).abilitato);
+                 EXPECT_TRUE(g.g.widget(partita_gui::widget_opzioni).abilitato);
                  EXPECT_TRUE(g.g.widget(partita_gui::widget_setup).abilitato);
                  EXPECT_FALSE(g.g.widget(partita_gui::widget_chat).abilitato);   // a local game
                  ASSERT_NE(g.p->pilota_locale(), nullptr);

@@ -54,7 +54,7 @@ public:
     evento* partita;
     mondoQUV3d* vista;       // retained
     toolbox_gui* setup;      // the setup screens while open
-    opzioni_gui* opzioni;    // the options screens while open; never opened in this build
+    opzioni_gui* opzioni;    // the options screens while open
     gestore_chat* chat;      // retained
     uint32_t abilitazioni;
     int32_t stato;

@@ -11,6 +11,7 @@
 #include "MondoQUV3d.h"
 #include "MondoQUVmodello.h"
 #include "NetDevice.h"
+#include "OpzioniGUI.h"
 #include "Pilota.h"
 #include "QUV3base.h"
 #include "SoundDevice.h"
@@ -84,6 +85,7 @@ partita_gui::partita_gui(evento* e, gestore_chat* c, uint32_t bit)
 partita_gui::~partita_gui()
 {
     rilascia(chat);
+    rilascia(opzioni);
     rilascia(setup);
     rilascia(vista);
     rilascia(partita);
@@ -128,8 +130,14 @@ int partita_gui::aggiorna_stato(gui& pannello, titolatrice& display)
             stato = stato_entrata_menu;
         }
         return 0;
+    case stato_opzioni:
+        if (opzioni->aggiorna(pannello)) {
+            rilascia(opzioni);
+            opzioni = nullptr;
+            stato = stato_entrata_menu;
+        }
+        return 0;
     default:
-        // The options screens are not opened from here yet: back to the menu.
         stato = stato_entrata_menu;
         return 0;
     }
@@ -144,8 +152,7 @@ void partita_gui::entra_menu(gui& pannello, titolatrice& display)
     aggiorna_sessione(pannello);
     pannello.imposta_abilitato(widget_chat, dispositivo_rete.modo != modo_rete_locale);
     pannello.imposta_abilitato(widget_riprendi, (abilitazioni & abilita_partita::riprendi) != 0);
-    // The options screens are not opened from here yet: their button stays off.
-    pannello.imposta_abilitato(widget_opzioni, false);
+    pannello.imposta_abilitato(widget_opzioni, (abilitazioni & abilita_partita::opzioni) != 0);
     pannello.imposta_abilitato(widget_setup, veicolo_locale() && (abilitazioni & abilita_partita::setup));
     pannello.imposta_abilitato(widget_spento, false);
     display.azzera_pagine();
@@ -196,6 +203,13 @@ int partita_gui::menu(gui& pannello)
         stato = stato_guida;
         pagina_aperta = false;
         imposta_volumi(opzioni_correnti.volume_posizionale, opzioni_correnti.volume_gara);
+        break;
+    case widget_opzioni:
+        if (abilitazioni & abilita_partita::opzioni) {
+            opzioni = new opzioni_gui(opzioni_correnti, opzioni_gui::pagine_in_gara);
+            stato = stato_opzioni;
+            dispositivo_audio.ferma_suoni();
+        }
         break;
     case widget_riavvia:
         if (autorevole())
@@ -352,6 +366,9 @@ void partita_gui::disegna(gui& pannello, titolatrice& display, conseguimenti* tr
     }
     case stato_setup:
         setup->disegna(pannello);
+        break;
+    case stato_opzioni:
+        opzioni->disegna(pannello);
         break;
     default:
         break;

@@ -1,6 +1,7 @@
 // One 512-frame callback of the mixer (11.6 ms of sound), with every effect on (echo, double tap and
 // tremolo or flutter on ten sampled voices, six engine noises, three master taps, the filter, the limiter and
-// music) and with sixteen plain sampled voices; and the per-frame update over 200 playing sources.
+// music) and with sixteen plain sampled voices; the full one again after the per-frame update that a race
+// makes before each buffer; and the per-frame update alone over 200 playing sources.
 #include "Rombex.h"
 #include "SoundDevice.h"
 
@@ -9,8 +10,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,8 +29,10 @@ std::vector<float> tono(int n, double frequenza)
     return c;
 }
 
-// A recording of 24 cycles from 1000 to 6000 rpm and its database in a temporary folder.
+// A recording of 24 cycles from 1000 to 6000 rpm and its database in a private temporary folder, so that
+// two copies of the bench can run at once.
 struct motore_prova {
+    std::string cartella;
     std::string database;
     suono_buffer* registrazione = nullptr;
     motore_prova()
@@ -39,8 +44,14 @@ struct motore_prova {
             totale += lunghezze.back();
         }
         registrazione = new suono_buffer("motore", totale);
-        database = (std::filesystem::temp_directory_path() / "quvbench_motore.config").string();
+        std::string modello = (std::filesystem::temp_directory_path() / "quvbench_audio-XXXXXX").string();
+        if (!mkdtemp(modello.data()))
+            throw std::runtime_error("cannot make a temporary folder for the engine database");
+        cartella = modello;
+        database = cartella + "/motore.config";
         std::FILE* f = std::fopen(database.c_str(), "w");
+        if (!f)
+            throw std::runtime_error("cannot write " + database);
         std::fprintf(f, "CNFG\n\nCONFIG: GENRUMOREMOTORE\nVERSIONE: 1.0\n\nNUMCICLI: 24\nGIRIPERCICLO: 2\nNUMSEMICICLI: 8\n\n");
         int inizio = 0;
         for (int l : lunghezze) {
@@ -54,7 +65,8 @@ struct motore_prova {
     ~motore_prova()
     {
         rilascia(registrazione);
-        std::remove(database.c_str());
+        std::error_code e;
+        std::filesystem::remove_all(cartella, e);
     }
 };
 
@@ -128,6 +140,39 @@ void BM_MixCompleto(benchmark::State& stato)
     mixa_buffer(stato, true);
 }
 
+// The full mix as a race runs it: before each buffer the game's per-frame work on the sound, the sources
+// and the listener moving, the engines' speeds changing, then the update of every playing source, which
+// also refills the music ring from the menu music of the run folder.
+void BM_MixCompletoConAggiornamento(benchmark::State& stato)
+{
+    scena s(true);
+    s.d->stato_musica = 0;
+    if (!s.d->avvia_musica(QUV_BENCH_RUN "/musica/menu.ogg", true)) {
+        stato.SkipWithError("no music in the run folder");
+        return;
+    }
+    std::vector<int16_t> uscita(512 * 2);
+    int fotogramma = 0;
+    for (auto _ : stato) {
+        ++fotogramma;
+        for (size_t k = 0; k < s.sorgenti.size(); ++k) {
+            suono* x = s.sorgenti[k];
+            x->posizione[2] = -5.0f + 0.05f * static_cast<float>(fotogramma % 200);
+            x->velocita[2] = 0.01f * static_cast<float>(k);
+            if (k >= 10)
+                static_cast<rumore_motore*>(x)->generatore.imposta_giri(
+                    1500.0f + 500.0f * static_cast<float>(k) + 10.0f * static_cast<float>(fotogramma % 100));
+        }
+        s.d->posizione_ascoltatore[0] = 0.02f * static_cast<float>(fotogramma % 100);
+        s.d->aggiorna();
+        s.d->mixa(uscita.data(), 512 * 4);
+        benchmark::DoNotOptimize(uscita.data());
+        benchmark::ClobberMemory();
+    }
+    s.d->ferma_musica();
+    stato.counters["voci"] = numero_voci;
+}
+
 void BM_MixSemplice(benchmark::State& stato)
 {
     mixa_buffer(stato, false);
@@ -162,5 +207,9 @@ double minimo(const std::vector<double>& v)
 }  // namespace
 
 BENCHMARK(BM_MixCompleto)->Unit(benchmark::kMicrosecond)->Repetitions(30)->ComputeStatistics("min", minimo);
+BENCHMARK(BM_MixCompletoConAggiornamento)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(30)
+    ->ComputeStatistics("min", minimo);
 BENCHMARK(BM_MixSemplice)->Unit(benchmark::kMicrosecond)->Repetitions(30)->ComputeStatistics("min", minimo);
 BENCHMARK(BM_Aggiorna200Sorgenti)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ComputeStatistics("min", minimo);

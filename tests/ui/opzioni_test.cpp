@@ -5,6 +5,8 @@
 #include "GUI.h"
 #include "OpzioniGUI.h"
 #include "PartitaGUI.h"
+#include "Kr8_CapacitaGL.h"
+#include "MondoQUV3d.h"
 #include "MondoQUVmodello.h"
 #include "QUV3GUI.h"
 #include "QUV3base.h"
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -36,6 +39,7 @@ quv3_gui* interfaccia(banco& b)
 struct passo {
     std::function<bool(quv3_gui&)> pronto;
     std::function<void(banco&, quv3_gui&, gui&)> fai;
+    int attesa = 7;   // frames from the previous step's action, its click being over by then
 };
 
 copione in_sequenza(std::vector<passo> passi, int limite = 3000)
@@ -53,13 +57,14 @@ copione in_sequenza(std::vector<passo> passi, int limite = 3000)
             return false;
         }
         const passo& p = passi[*prossimo];
+        ++*fermo;
         if (!p.pronto(*q) || q->pannello->progresso() < 1.0f) {
-            *fermo = std::min(*fermo, 0);
+            *fermo = std::min(*fermo, p.attesa - 4);   // ready and settled for a few frames
             return true;
         }
-        if (++*fermo < 4)
+        if (*fermo < p.attesa)
             return true;
-        *fermo = -3;   // the next step waits for this one's click to be over
+        *fermo = 0;
         p.fai(b, *q, *q->pannello);
         ++*prossimo;
         return true;
@@ -379,4 +384,292 @@ TEST(SchermoOpzioni, ADepthChangeRebuildsTheDisplayAndReopensTheOptionsUnsaved)
     const size_t distrutto = l.find("Dist GLcontext");
     ASSERT_NE(distrutto, std::string::npos) << l;
     EXPECT_NE(l.find(" Creazione schermo:", distrutto), std::string::npos) << "the window is made again";
+}
+
+TEST(PassiOpzioni, MultisamplingStepsThroughPowersOfTwoAndOff)
+{
+    using namespace passi_opzioni;
+    const int su[] = {0, 2, 4, 8, 16};
+    for (int i = 0; i + 1 < 5; ++i) {
+        EXPECT_EQ(multisample_su(su[i]), su[i + 1]) << su[i];
+        EXPECT_EQ(multisample_giu(su[i + 1]), su[i]) << su[i + 1];
+    }
+}
+
+TEST(PassiOpzioni, TextureLimitRunsFrom256ToTheMaximumThenMax)
+{
+    using namespace passi_opzioni;
+    const int massimo = 2048;
+    std::vector<int> salita;
+    for (int l = 256; l != -1; l = limite_texture_su(l, massimo))
+        salita.push_back(l);
+    EXPECT_EQ(salita, (std::vector<int>{256, 512, 1024, 2048}));
+    EXPECT_EQ(limite_texture_su(-1, massimo), -1) << "MAX is the top";
+    // Down from MAX starts at the maximum and stops at 256.
+    std::vector<int> discesa;
+    for (int l = -1, k = 0; k < 6; ++k)
+        discesa.push_back(l = limite_texture_giu(l, massimo));
+    EXPECT_EQ(discesa, (std::vector<int>{1024, 512, 256, 256, 256, 256}));
+    EXPECT_EQ(limite_texture_giu(0, massimo), 1024) << "0 is no limit too";
+}
+
+TEST(PassiOpzioni, AnisotropyAndDetailStepsAndLabels)
+{
+    using namespace passi_opzioni;
+    std::vector<float> a = {1.0f};
+    while (a.back() < 32.0f && a.size() < 10)
+        a.push_back(anisotropia_su(a.back()));
+    EXPECT_EQ(a, (std::vector<float>{1, 2, 4, 8, 16, 32}));
+    EXPECT_EQ(anisotropia_su(32.0f), 32.0f);
+    EXPECT_EQ(anisotropia_giu(2.0f), 1.0f);
+    EXPECT_EQ(anisotropia_giu(1.0f), 1.0f);
+
+    struct caso {
+        float f;
+        const char* nome;
+        float piu_fine, piu_grossolano;
+    } casi[] = {
+        {0.25f, "HIGH", 0.25f, 0.5f},
+        {0.5f, "MEDIUM", 0.25f, 1.0f},
+        {1.0f, "LOW", 0.5f, 2.0f},
+        {2.0f, "VERY_LOW", 1.0f, 2.0f},
+    };
+    for (const caso& c : casi) {
+        EXPECT_STREQ(nome_dettaglio(c.f), c.nome) << c.f;
+        EXPECT_EQ(dettaglio_piu_fine(c.f), c.piu_fine) << c.f;
+        EXPECT_EQ(dettaglio_piu_grossolano(c.f), c.piu_grossolano) << c.f;
+    }
+    EXPECT_EQ(bit_giu(32), 24);
+    EXPECT_EQ(bit_giu(24), 16);
+    EXPECT_EQ(bit_su(16), 24);
+    EXPECT_EQ(bit_su(24), 32);
+}
+
+TEST(PassiOpzioni, ComputerDriverAndKeyLabels)
+{
+    using namespace passi_opzioni;
+    struct forza {
+        float f;
+        const char* livello;
+    } forze[] = {{0.7f, "ROOKIE"}, {0.79f, "ROOKIE"}, {0.8f, "CLUB"}, {0.89f, "CLUB"},
+                 {0.9f, "PRO"},    {0.99f, "PRO"},    {1.0f, "ACE"}};
+    for (const forza& f : forze)
+        EXPECT_STREQ(livello_ia(f.f), f.livello) << f.f;
+
+    struct tasto {
+        codice_tasto k;
+        const char* testo;
+    } tasti[] = {
+        {'q', "q"}, {'A', "A"}, {'(', "("}, {'Z', "Z"}, {'z', "z"}, {'0', "0"},
+        {39, "C39"}, {91, "C91"}, {96, "C96"}, {123, "C123"}, {13, "C13"}, {28, "C28"}, {255, "C255"},
+        {256, "B1"}, {257, "B2"}, {264, "B9"},
+    };
+    for (const tasto& t : tasti) {
+        char testo[16];
+        etichetta_tasto(t.k, testo, sizeof testo);
+        EXPECT_STREQ(testo, t.testo) << t.k;
+    }
+}
+
+TEST(PassiOpzioni, FeedbackMetresRunOnASquareRootScale)
+{
+    using namespace passi_opzioni;
+    struct caso {
+        float metri, v;
+    } casi[] = {{0.1f, 0.0f}, {10.0f, 1.0f}, {2.575f, 0.5f}, {0.199f, 0.1f}};
+    for (const caso& c : casi) {
+        EXPECT_NEAR(cursore_da_metri(c.metri), c.v, 1e-5) << c.metri;
+        EXPECT_NEAR(metri_da_cursore(c.v), c.metri, 1e-5) << c.v;
+    }
+    EXPECT_EQ(cursore_da_metri(0.0f), 0.0f);
+    EXPECT_EQ(cursore_da_metri(NAN), 0.0f);
+    // The buttons move one step of 200 each way, whatever the float rounding of the step.
+    for (int passo : {1, 26, 100, 199}) {
+        const float v = static_cast<float>(passo) / 200.0f;
+        EXPECT_EQ(quantizza_cursore(v + radice_su, passi_radice), static_cast<float>(passo + 1) / 200.0f) << passo;
+        EXPECT_EQ(quantizza_cursore(v + radice_giu, passi_radice), static_cast<float>(passo - 1) / 200.0f) << passo;
+    }
+    for (int passo : {1, 10, 19}) {
+        const float v = static_cast<float>(passo) / 20.0f;
+        EXPECT_EQ(quantizza_cursore(v + lineare_su, passi_lineari), static_cast<float>(passo + 1) / 20.0f) << passo;
+        EXPECT_EQ(quantizza_cursore(v + lineare_giu, passi_lineari), static_cast<float>(passo - 1) / 20.0f) << passo;
+    }
+}
+
+TEST(PassiOpzioni, AStoredForceFilterOfOneStaysFinite)
+{
+    using namespace passi_opzioni;
+    EXPECT_NEAR(millisecondi_filtro(0.5f), 2.0f, 1e-5);
+    EXPECT_NEAR(cursore_filtro(0.5f), 0.01f, 1e-6);
+    for (float a : {1.0f, 2.0f, INFINITY, NAN, -1.0f}) {
+        EXPECT_TRUE(std::isfinite(millisecondi_filtro(a))) << a;
+        const float v = cursore_filtro(a);
+        EXPECT_TRUE(v >= 0.0f && v <= 1.0f) << a;
+    }
+    EXPECT_NEAR(millisecondi_filtro(1.0f), 198.0f, 1e-2) << "shown as 0.99";
+}
+
+TEST(SchermoOpzioni, FrameBuffersAndEffectsTakeEffectAtOnce)
+{
+    banco b(con_interfaccia());
+    bool supportati = false, fatto = false;
+    std::string nome1, nome2;
+    auto abilitato = [](gui& g, int w) { return g.widget(w).abilitato; };
+    std::vector<passo> passi = alle_opzioni();
+    passi.push_back(su_pagina(opzioni_gui::pagina_principale,
+                              [](banco& b, quv3_gui&, gui&) { b.clicca_widget(opzioni_gui::widget_video); }));
+    passi.push_back(su_pagina(opzioni_gui::pagina_video, [&](banco& b, quv3_gui&, gui& g) {
+        EXPECT_EQ(opzioni_correnti.flag_video & 4, 0);
+        EXPECT_TRUE(g.widget(32).selezionato);
+        EXPECT_FALSE(abilitato(g, 36));
+        EXPECT_FALSE(abilitato(g, 38));
+        EXPECT_FALSE(abilitato(g, 82)) << "multisampling is off";
+        EXPECT_TRUE(abilitato(g, 84));
+        b.salva_schermata("video");
+        b.clicca_widget(33);
+    }));
+    passi.push_back(su_pagina(opzioni_gui::pagina_video, [&](banco& b, quv3_gui&, gui& g) {
+        supportati = fbo_supportati();
+        EXPECT_EQ((opzioni_correnti.flag_video & 4) != 0, supportati) << "the bit stays only where supported";
+        EXPECT_EQ(fbo_ombre != nullptr, supportati) << "the shadow frame buffer is made at once";
+        if (!supportati)
+            return;
+        EXPECT_TRUE(g.widget(33).selezionato);
+        EXPECT_STREQ(g.leggi_testo(37), "(NO EFFECT)");
+        EXPECT_FALSE(abilitato(g, 36));
+        EXPECT_TRUE(abilitato(g, 38));
+        b.clicca_widget(38);
+    }));
+    passi.push_back(su_pagina(opzioni_gui::pagina_video, [&](banco& b, quv3_gui&, gui& g) {
+        if (!supportati)
+            return;
+        EXPECT_EQ(opzioni_correnti.effetto_postprocessing, 1);
+        nome1 = g.leggi_testo(37);
+        EXPECT_NE(postprocessore_corrente, nullptr);
+        EXPECT_TRUE(abilitato(g, 36));
+        EXPECT_FALSE(abilitato(g, 84)) << "an effect turns multisampling off";
+        b.clicca_widget(38);
+    }));
+    passi.push_back(su_pagina(opzioni_gui::pagina_video, [&](banco& b, quv3_gui&, gui& g) {
+        if (!supportati)
+            return;
+        EXPECT_EQ(opzioni_correnti.effetto_postprocessing, 2);
+        nome2 = g.leggi_testo(37);
+        b.clicca_widget(38);
+    }));
+    passi.push_back(su_pagina(opzioni_gui::pagina_video, [&](banco& b, quv3_gui&, gui& g) {
+        if (!supportati)
+            return;
+        EXPECT_EQ(opzioni_correnti.effetto_postprocessing, 2) << "the demo set has two effects: 38 stops at the last";
+        EXPECT_EQ(g.leggi_testo(37), nome2);
+        b.clicca_widget(36);
+    }));
+    passi.push_back(su_pagina(opzioni_gui::pagina_video, [&](banco&, quv3_gui&, gui& g) {
+        if (!supportati)
+            return;
+        EXPECT_EQ(opzioni_correnti.effetto_postprocessing, 1);
+        EXPECT_EQ(g.leggi_testo(37), nome1);
+        opzioni_correnti.campioni_multisample = 4;
+    }));
+    passi.push_back(su_pagina(opzioni_gui::pagina_video, [&](banco& b, quv3_gui& q, gui& g) {
+        if (supportati) {
+            EXPECT_STREQ(g.leggi_testo(83), "4X");
+            EXPECT_FALSE(abilitato(g, 36)) << "multisampling turns the effects off";
+            EXPECT_FALSE(abilitato(g, 38));
+        }
+        opzioni_correnti.campioni_multisample = 0;
+        EXPECT_FALSE(q.schermo_opzioni->display_cambiato());
+        b.clicca_widget(32);
+    }));
+    passi.push_back(su_pagina(opzioni_gui::pagina_video, [&](banco& b, quv3_gui&, gui& g) {
+        EXPECT_EQ(opzioni_correnti.flag_video & 4, 0);
+        EXPECT_EQ(fbo_ombre, nullptr) << "released at once";
+        EXPECT_EQ(postprocessore_corrente, nullptr);
+        EXPECT_FALSE(abilitato(g, 38));
+        fatto = true;
+        b.clicca_widget(0);
+    }));
+    passi.push_back(su_pagina(opzioni_gui::pagina_principale,
+                              [](banco& b, quv3_gui&, gui&) { b.clicca_widget(opzioni_gui::widget_esci); }));
+    passi.push_back(su_stato(stato_quv3_menu, [](banco& b, quv3_gui&, gui&) { b.clicca_widget(0); }));
+    EXPECT_EQ(b.esegui(in_sequenza(passi)), 0);
+    EXPECT_TRUE(fatto);
+    EXPECT_TRUE(supportati) << "Mesa offers frame buffers";
+    EXPECT_EQ(nome1.rfind("1: ", 0), 0u) << nome1;
+    EXPECT_EQ(nome2.rfind("2: ", 0), 0u) << nome2;
+    EXPECT_NE(nome1.substr(3), nome2.substr(3));
+    for (const std::string& n : {nome1, nome2})
+        EXPECT_NE(n.find("demo_"), std::string::npos) << n;
+}
+
+TEST(SchermoOpzioni, InputWithoutAJoystickAndTheBindingBeingAssigned)
+{
+    banco b(con_interfaccia());
+    std::vector<std::string> lampeggi;
+    std::vector<passo> passi = alle_opzioni();
+    passi.push_back(su_pagina(opzioni_gui::pagina_principale, [](banco& b, quv3_gui&, gui&) {
+        opzioni_correnti.modo_controllo = 1;   // stored, with no joystick to read
+        b.clicca_widget(opzioni_gui::widget_input);
+    }));
+    passi.push_back(su_pagina(opzioni_gui::pagina_input, [](banco& b, quv3_gui&, gui& g) {
+        EXPECT_EQ(opzioni_correnti.modo_controllo, 0) << "axis controls fall back to the mouse";
+        EXPECT_FALSE(g.widget(71).abilitato);
+        EXPECT_TRUE(g.widget(70).selezionato);
+        EXPECT_FALSE(g.widget(10).abilitato) << "steering keys in keyboard mode only";
+        EXPECT_FALSE(g.widget(11).abilitato);
+        EXPECT_TRUE(g.widget(12).abilitato);
+        EXPECT_TRUE(g.widget(13).abilitato);
+        for (int w : {17, 18, 38})
+            EXPECT_FALSE(g.widget(w).abilitato) << w;
+        EXPECT_STREQ(g.leggi_testo(80), "C28");
+        EXPECT_STREQ(g.leggi_testo(84), "a");
+        EXPECT_STREQ(g.leggi_testo(110), "B2");   // binding 30, the joystick's button 257
+        b.salva_schermata("input");
+        b.clicca_widget(14);   // binding 4
+    }));
+    // Two frames 256 ms apart: the clock moves 16 ms a frame, the jump the rest.
+    for (int k = 0; k < 2; ++k) {
+        passi.push_back(su_pagina(opzioni_gui::pagina_input, [&](banco& b, quv3_gui&, gui& g) {
+            EXPECT_EQ(opzioni_gui::tasto_in_assegnazione, 4);
+            EXPECT_TRUE(g.widget(14).selezionato);
+            lampeggi.push_back(g.leggi_testo(84));
+            b.salta(256 - banco::ms_per_frame);
+        }));
+        passi.back().attesa = k == 0 ? 7 : 1;
+    }
+    passi.push_back(su_pagina(opzioni_gui::pagina_input, [](banco& b, quv3_gui&, gui&) {
+        b.premi_tasto(SDLK_ESCAPE);   // leaves the page: no binding takes Escape
+    }));
+    passi.push_back(su_pagina(opzioni_gui::pagina_principale, [](banco& b, quv3_gui&, gui&) {
+        EXPECT_EQ(opzioni_gui::tasto_in_assegnazione, -1);
+        EXPECT_EQ(opzioni_correnti.tasti[4], 'a');
+        b.clicca_widget(opzioni_gui::widget_esci);
+    }));
+    passi.push_back(su_stato(stato_quv3_menu, [](banco& b, quv3_gui&, gui&) { b.clicca_widget(0); }));
+    EXPECT_EQ(b.esegui(in_sequenza(passi)), 0);
+    std::sort(lampeggi.begin(), lampeggi.end());
+    EXPECT_EQ(lampeggi, (std::vector<std::string>{"", "?"})) << "the label blinks every 256 ms";
+}
+
+TEST(SchermoOpzioni, AMissingPageLayoutLeavesTheScreenAndSavesNothing)
+{
+    banco b(con_interfaccia());
+    std::filesystem::remove(b.cartella() / "gui/opzioni_rete.gui");   // the run tree's own link
+    const std::string file_prima = leggi_file(b.cartella() / "config/opzioni.config");
+    bool tornato = false;
+    std::vector<passo> passi = alle_opzioni();
+    passi.push_back(su_pagina(opzioni_gui::pagina_principale, [](banco& b, quv3_gui&, gui&) {
+        opzioni_correnti.volume_menu = 0.5f;
+        b.clicca_widget(opzioni_gui::widget_rete);
+    }));
+    passi.push_back(su_stato(stato_quv3_menu, [&](banco& b, quv3_gui& q, gui&) {
+        EXPECT_EQ(q.schermo_opzioni, nullptr);
+        tornato = true;
+        b.clicca_widget(0);
+    }));
+    EXPECT_EQ(b.esegui(in_sequenza(passi)), 0);
+    EXPECT_TRUE(tornato);
+    EXPECT_EQ(leggi_file(b.cartella() / "config/opzioni.config"), file_prima);
+    const std::string l = b.log();
+    EXPECT_NE(l.find("attenzione: problema con gestione opzioni"), std::string::npos) << l;
 }

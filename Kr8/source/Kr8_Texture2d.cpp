@@ -223,6 +223,14 @@ int texture2d::copia_da_schermo(int x, int y, int w, int h)
         w = massimo;
     if (h > massimo)
         h = massimo;
+    // A depth copy of a new size goes into a new texture object: Mesa keeps sampling a reused one (the
+    // shadow frame buffer's sized depth texture, say) as it was, and the shadows would not show.
+    if (bersaglio_profondita && !(w == larghezza && h == altezza) && id_gl != 0) {
+        GLuint vecchio = id_gl, nuovo = 0;
+        glDeleteTextures(1, &vecchio);
+        glGenTextures(1, &nuovo);
+        id_gl = nuovo;
+    }
     glBindTexture(GL_TEXTURE_2D, id_gl);
     if (w == larghezza && h == altezza) {
         glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, w, h);

@@ -535,7 +535,8 @@ TEST_F(VistaDemo, TheGroundBesideACarIsDarkerWithShadowsOnThroughBothPaths)
     struct percorso {
         bool fbo;
         const char* nome;
-    } percorsi[] = {{false, "vista_demo_ombra_copia"}, {true, "vista_demo_ombra_fbo"}};
+    } percorsi[] = {{false, "vista_demo_ombra_copia"}, {true, "vista_demo_ombra_fbo"},
+                    {false, "vista_demo_ombra_copia_dopo_fbo"}};  // the options switch it off in a race
     int t = 20;
     for (const percorso& q : percorsi) {
         SCOPED_TRACE(q.nome);

@@ -81,8 +81,10 @@ public:
     parametro_intero_dy tipo;             // checksum only
     parametro_intero_dy numero_programmi; // 1..16
     parametro_intero_dy rapporti;         // first (valore) and end, exclusive (valore2), of the gears covered
-    regolazione_dy mappa_gas[MAX_PROGRAMMI_DY][MAX_MARCE_DY];
-    regolazione_dy mappa_freno[MAX_PROGRAMMI_DY][MAX_MARCE_DY];
+    // By program and gear, for the file's programs only (at least one row); each car's own, as its setup
+    // changes them.
+    regolazione_dy (*mappa_gas)[MAX_MARCE_DY];
+    regolazione_dy (*mappa_freno)[MAX_MARCE_DY];
     parametro_dy predefiniti[MAX_MARCE_DY];  // default throttle (valore) and engine brake (valore2) per gear
     motore_dy* motore;          // retained; may be null until linked
     scatola_cambio_dy* cambio;  // retained; may be null
@@ -100,6 +102,9 @@ public:
     void leggi_setup(file& f) override;
     void azzera() override;
     void aggiorna(int tempo) override;
+
+private:
+    int32_t righe_;  // programs held in the maps
 };
 
 // ---------------------------------------------------------------------------------------------

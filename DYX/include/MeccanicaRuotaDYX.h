@@ -185,11 +185,30 @@ struct distribuzione_pressione_dy {
     float spread;    // f^2 + 1 + b^2
 };
 
+// The compounds of one tyre file with the laws derived from them. Read once and never written again:
+// every wheel built from the same file (same path, same compound lines, same pressure range) shares
+// one table; a wheel keeps its own working copy of the compound in use only.
+class tabella_mescole_dy : public oggetto {
+public:
+    mescola_dy mescole[MAX_MESCOLE_DY];
+    int32_t numero = 0;
+    float pressione_minima = 0.0f;  // the PRESSIONE range the laws were derived for
+    float pressione_massima = 0.0f;
+
+    tabella_mescole_dy();
+    ~tabella_mescole_dy() override;
+
+    // Derives t0, conduction and the two pressure laws of every compound.
+    void deriva_leggi();
+    // Every number of every compound the same (the derived ones follow from them).
+    bool uguale(const tabella_mescole_dy& altra) const;
+    // Registered tables alive (for tests).
+    static int32_t condivise();
+};
+
 // The thermo-mechanical tyre and wheel, read from a RUOTA file.
 class ruota_ttm_dy : public ruota_dy {
 public:
-    mescola_dy mescole[MAX_MESCOLE_DY];
-
     // Spin state.
     double momento;               // M = -inertia x spin
     float impulso;                // P: pending impulse of chain and brakes this step
@@ -213,20 +232,33 @@ public:
     double degrado_termico;       // fraction
     double usura_spessore;        // worn depth, m
 
+    float orientamento[4];        // hub orientation written last step (w, x, y, z)
+
     // Playback.
     float momento_salvato;
     float chiave_slittamento;     // recorded slip speed at the last key
     float pendenza_slittamento;   // per ms
     int32_t tempo_chiave_slittamento;
 
-    float orientamento[4];        // hub orientation written last step (w, x, y, z)
+    // The file's compounds, shared with every wheel of the same file; read only.
+    const mescola_dy* mescole;
 
     // Reads models directory + name + ".dyxm" and places the wheel at (x, y, z) on the parent frame.
     ruota_ttm_dy(const char* nome, cinematica_dy* genitore, float x, float y, float z);
 
-    int32_t numero_mescole() const { return mescole_caricate; }
-    // The compound in use; an index outside the loaded ones falls back to the nearest loaded one.
-    mescola_dy& mescola_attuale();
+    ~ruota_ttm_dy() override;
+
+    int32_t numero_mescole() const { return tabella_->numero; }
+    // Index of the compound in use: MESCOLA, an index outside the loaded ones taken to the nearest one.
+    int32_t indice_mescola() const;
+    // The working copy of the compound in use, its pressure-dependent values at the current pressure.
+    // MESCOLA is checked against the value the copy was taken for; the clamp runs only when it moved.
+    mescola_dy& mescola_attuale()
+    {
+        if (mescola.valore != valore_in_uso_)
+            prendi_mescola();
+        return in_uso_;
+    }
 
     uint32_t calcola_checksum(uint32_t seme) override;
     void scrivi_setup(file& f) override;
@@ -265,13 +297,18 @@ public:
                                         float vel_strisciamento, float temperatura);
 
 private:
-    int32_t mescole_caricate;
+    tabella_mescole_dy* tabella_;  // retained
+    mescola_dy in_uso_;            // the compound in use, interpolated for this wheel's pressure
+    int32_t valore_in_uso_ = INT32_MIN;  // the MESCOLA value in_uso_ was taken for (none yet)
+    float interpolazione_setup_ = NAN;  // the pressure fraction of the last setup (NaN: none yet)
     // The unit steering turn of the hub orientation, for the half angle and kingpin it was worked
     // out from (NaN until the first step).
     float sterzo_q1_[2] = {NAN, NAN};
     float rotazione_sterzo_[4] = {1.0f, 0.0f, 0.0f, 0.0f};
 
-    void carica(file& f);
+    void carica(file& f, tabella_mescole_dy& tabella);
     bool guida_ia() const { return dati_guida_ia != nullptr; }
-    void interpola_pressione(float pressione_attuale, bool tutte);
+    // Copies the compound in use from the table, at the pressure of the last setup.
+    void prendi_mescola();
+    void interpola_pressione(float pressione_attuale);
 };

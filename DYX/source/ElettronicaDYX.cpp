@@ -215,7 +215,8 @@ void controllo_asr_dy::aggiorna(int tempo)
 // controllo_mappatura_dy
 
 controllo_mappatura_dy::controllo_mappatura_dy(const char* nome)
-    : componente_dinamico_dy(nome), programma(0), motore(nullptr), cambio(nullptr)
+    : componente_dinamico_dy(nome), programma(0), mappa_gas(nullptr), mappa_freno(nullptr), motore(nullptr),
+      cambio(nullptr), righe_(0)
 {
     {
         file f(percorso_componente(nome), file_lettura_binaria);
@@ -236,7 +237,10 @@ controllo_mappatura_dy::controllo_mappatura_dy(const char* nome)
         regolazione_dy gas, freno;
         leggi_regolazione(l, gas, "MAPPAGAS", SCALA_PERCENTUALE);
         leggi_regolazione(l, freno, "MAPPAFRENO", SCALA_PERCENTUALE);
-        for (int p = 0; p < MAX_PROGRAMMI_DY; p++)
+        righe_ = numero_programmi.valore > 0 ? numero_programmi.valore : 1;
+        mappa_gas = new regolazione_dy[righe_][MAX_MARCE_DY];
+        mappa_freno = new regolazione_dy[righe_][MAX_MARCE_DY];
+        for (int p = 0; p < righe_; p++)
             for (int g = 0; g < MAX_MARCE_DY; g++) {
                 mappa_gas[p][g] = gas;
                 mappa_freno[p][g] = freno;
@@ -249,6 +253,8 @@ controllo_mappatura_dy::controllo_mappatura_dy(const char* nome)
 
 controllo_mappatura_dy::~controllo_mappatura_dy()
 {
+    delete[] mappa_freno;
+    delete[] mappa_gas;
     rilascia(cambio);
     rilascia(motore);
 }
@@ -304,7 +310,7 @@ void controllo_mappatura_dy::azzera()
 {
     componente_dy::azzera();
     programma = 0;
-    for (int p = 0; p < MAX_PROGRAMMI_DY; p++)
+    for (int p = 0; p < righe_; p++)
         for (int g = 0; g < MAX_MARCE_DY; g++) {
             mappa_gas[p][g].valore = 1.0f;
             mappa_freno[p][g].valore = 1.0f;
@@ -319,8 +325,10 @@ void controllo_mappatura_dy::aggiorna(int tempo)
     if (in_guida_ia_o_riproduzione(*this))
         return;  // full throttle and engine brake, as the engine's update left them
     const int32_t g = cambio != nullptr ? cambio->marcia_inserita : 0;
-    motore->limita_fattore_gas(mappa_gas[programma][g].valore);
-    motore->limita_fattore_freno_motore(-mappa_freno[programma][g].valore);
+    // A program the file does not have limits nothing, as an unused program of the reset.
+    const bool in_mappa = programma >= 0 && programma < righe_ && g >= 0 && g < MAX_MARCE_DY;
+    motore->limita_fattore_gas(in_mappa ? mappa_gas[programma][g].valore : 1.0f);
+    motore->limita_fattore_freno_motore(in_mappa ? -mappa_freno[programma][g].valore : -1.0f);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "KQ_Cache.h"
 #include "QUV3base.h"
 #include "SagomaDYX.h"
 #include "UtilitaMeccanicaDYX.h"
@@ -171,6 +172,58 @@ void mescola_dy::interpola_pressione(float g)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Compound tables.
+
+namespace {
+// Registered by the path of their file; a hit is shared only when its numbers are those just read.
+cache<tabella_mescole_dy*, 256> cache_mescole;
+}  // namespace
+
+tabella_mescole_dy::tabella_mescole_dy() : oggetto(crea_etichetta("MESC")) {}
+
+tabella_mescole_dy::~tabella_mescole_dy() { cache_mescole.rimuovi(this); }
+
+int32_t tabella_mescole_dy::condivise() { return cache_mescole.numero; }
+
+void tabella_mescole_dy::deriva_leggi()
+{
+    for (int c = 0; c < numero; c++) {
+        mescola_dy& m = mescole[c];
+        m.t0 = temperatura_riferimento(m);
+        m.conduzione = m.conduc_termica.valore / m.spessore_contatto.valore;
+        float w0 = m.peso_ottimale.valore_min, w1 = m.peso_ottimale.valore_min + m.peso_ottimale.escursione;
+        float q0 = m.press_impronta.valore_min, q1 = m.press_impronta.valore_min + m.press_impronta.escursione;
+        legge_potenza(pressione_minima, pressione_massima, w0, w1, m.c1, m.e1);
+        legge_potenza(q0, q1, w0, w1, m.c2, m.e2);
+    }
+}
+
+bool tabella_mescole_dy::uguale(const tabella_mescole_dy& altra) const
+{
+    // Bit patterns, so that a NaN read from a file still compares equal to itself.
+    auto stessi = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    if (numero != altra.numero || !stessi(pressione_minima, altra.pressione_minima) ||
+        !stessi(pressione_massima, altra.pressione_massima))
+        return false;
+    for (int c = 0; c < numero; c++) {
+        const mescola_dy& a = mescole[c];
+        const mescola_dy& b = altra.mescole[c];
+        for (const voce_mescola& v : voci_mescola) {
+            if (v.semplice != nullptr) {
+                if (!stessi((a.*v.semplice).valore, (b.*v.semplice).valore) ||
+                    !stessi((a.*v.semplice).valore2, (b.*v.semplice).valore2))
+                    return false;
+            } else if (!stessi((a.*v.pressione).valore_min, (b.*v.pressione).valore_min) ||
+                       !stessi((a.*v.pressione).escursione, (b.*v.pressione).escursione) ||
+                       !stessi((a.*v.pressione).valore, (b.*v.pressione).valore)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Tyre: construction, file, setup.
 
 ruota_ttm_dy::ruota_ttm_dy(const char* nome, cinematica_dy* genitore, float x, float y, float z)
@@ -192,16 +245,40 @@ ruota_ttm_dy::ruota_ttm_dy(const char* nome, cinematica_dy* genitore, float x, f
       pressione_calda(0.0f),
       degrado_termico(0.0),
       usura_spessore(0.0),
+      orientamento{1.0f, 0.0f, 0.0f, 0.0f},
       momento_salvato(0.0f),
       chiave_slittamento(0.0f),
       pendenza_slittamento(0.0f),
       tempo_chiave_slittamento(0),
-      orientamento{1.0f, 0.0f, 0.0f, 0.0f},
-      mescole_caricate(0)
+      mescole(nullptr),
+      tabella_(nullptr)
 {
     {
-        file f(percorso_componente(nome), file_lettura_binaria);
-        carica(f);
+        tabella_mescole_dy* letta = new tabella_mescole_dy();
+        try {
+            file f(percorso_componente(nome), file_lettura_binaria);
+            carica(f, *letta);
+        } catch (...) {
+            rilascia(letta);
+            throw;
+        }
+        letta->pressione_minima = pressione_setup.minimo;
+        letta->pressione_massima = pressione_setup.massimo;
+        letta->deriva_leggi();
+        // A second wheel of the same file shares the first one's table; a file rewritten since then
+        // reads other numbers and gets a table of its own.
+        const char* percorso = percorso_componente(nome);
+        tabella_mescole_dy* condivisa = cache_mescole.trova(percorso);
+        if (condivisa != nullptr && condivisa->uguale(*letta)) {
+            rilascia(letta);
+            tabella_ = condivisa;
+        } else {
+            rilascia(condivisa);
+            if (condivisa == nullptr)
+                cache_mescole.registra(percorso, letta);
+            tabella_ = letta;
+        }
+        mescole = tabella_->mescole;
     }
 
     cinematica_dy* c = new cinematica_dy();
@@ -228,7 +305,9 @@ ruota_ttm_dy::ruota_ttm_dy(const char* nome, cinematica_dy* genitore, float x, f
 // Largest compound limit a tyre file may name; far above the table, well inside an int.
 constexpr float LIMITE_NUMERO_MESCOLA = 1.0e6f;
 
-void ruota_ttm_dy::carica(file& f)
+ruota_ttm_dy::~ruota_ttm_dy() { rilascia(tabella_); }
+
+void ruota_ttm_dy::carica(file& f, tabella_mescole_dy& tabella)
 {
     RICHIEDI_INTESTAZIONE_DYX(f, "RUOTA", "4.0", "File ruota non compatibile DYXM");
     lettore_dyx l(f);
@@ -278,7 +357,7 @@ void ruota_ttm_dy::carica(file& f)
         ERRORE_DY("Troppe mescole definite in ruota!");
     if (mescola.massimo < 1)
         ERRORE_DY("Nessuna mescola definita in ruota!");
-    mescole_caricate = mescola.massimo;
+    tabella.numero = mescola.massimo;
 
     l.token();
     const char* modello = l.token();
@@ -287,8 +366,8 @@ void ruota_ttm_dy::carica(file& f)
         ERRORE_DY("Modello attrito sconosciuto!");
     modello_attrito.valore = 1;
 
-    for (int c = 0; c < mescole_caricate; c++) {
-        mescola_dy& m = mescole[c];
+    for (int c = 0; c < tabella.numero; c++) {
+        mescola_dy& m = tabella.mescole[c];
         for (const voce_mescola& v : voci_mescola) {
             if (v.semplice == &mescola_dy::limite_ottimo_ia) {
                 leggi_parametro_doppio(l, m.limite_ottimo_ia, v.etichetta, v.scala);
@@ -339,14 +418,22 @@ void ruota_ttm_dy::carica(file& f)
         ERRORE_DY("Raggio, larghezza o inerzia non positivi in ruota!");
 }
 
-mescola_dy& ruota_ttm_dy::mescola_attuale()
+int32_t ruota_ttm_dy::indice_mescola() const
 {
     int32_t i = mescola.valore;
-    if (i >= mescole_caricate)
-        i = mescole_caricate - 1;
+    if (i >= tabella_->numero)
+        i = tabella_->numero - 1;
     if (i < 0)
         i = 0;
-    return mescole[i];
+    return i;
+}
+
+void ruota_ttm_dy::prendi_mescola()
+{
+    valore_in_uso_ = mescola.valore;
+    in_uso_ = tabella_->mescole[indice_mescola()];
+    if (interpolazione_setup_ == interpolazione_setup_)
+        in_uso_.interpola_pressione(interpolazione_setup_);
 }
 
 uint32_t ruota_ttm_dy::calcola_checksum(uint32_t seme)
@@ -365,8 +452,9 @@ uint32_t ruota_ttm_dy::calcola_checksum(uint32_t seme)
     s = somma_checksum(s, max_vel_lat.valore);
     s = somma_checksum(s, max_vel_long.valore);
     s = somma_checksum(s, max_vel_vert.valore);
-    for (int c = 0; c < mescole_caricate; c++) {
-        mescola_dy& m = mescole[c];
+    // The file's numbers: the pressure-dependent ones at the middle of the range, as read.
+    for (int c = 0; c < tabella_->numero; c++) {
+        const mescola_dy& m = tabella_->mescole[c];
         for (const voce_mescola& v : voci_mescola) {
             if (v.semplice != nullptr) {
                 s = somma_checksum(s, (m.*v.semplice).valore);
@@ -401,31 +489,29 @@ void ruota_ttm_dy::leggi_setup(file& f)
         int32_t lo = mescola.minimo < mescola.massimo ? mescola.minimo : mescola.massimo;
         int32_t hi = mescola.minimo < mescola.massimo ? mescola.massimo : mescola.minimo;
         // The range's top is the number of compounds: the last loaded compound is N - 1.
-        if (hi > mescole_caricate - 1)
-            hi = mescole_caricate - 1;
+        if (hi > tabella_->numero - 1)
+            hi = tabella_->numero - 1;
         if (lo > hi)
             lo = hi;
         mescola.valore = i < lo ? lo : (i > hi ? hi : i);
     }
 }
 
-void ruota_ttm_dy::interpola_pressione(float p, bool tutte)
+void ruota_ttm_dy::interpola_pressione(float p)
 {
     float g = (p - pressione_setup.minimo) / (pressione_setup.massimo - pressione_setup.minimo);
-    if (tutte) {
-        for (int c = 0; c < mescole_caricate; c++)
-            mescole[c].interpola_pressione(g);
-    } else {
-        mescola_attuale().interpola_pressione(g);
-    }
+    mescola_attuale().interpola_pressione(g);
 }
 
 void ruota_ttm_dy::applica_setup()
 {
     pressione_calda = pressione_setup.valore;
     inerzia = inerzia_file.valore;
+    // Every compound starts from the setup pressure: the one in use now, any other when it is fitted.
     if (pressione_setup.minimo != pressione_setup.massimo)
-        interpola_pressione(pressione_setup.valore, true);
+        interpolazione_setup_ = (pressione_setup.valore - pressione_setup.minimo) /
+                                (pressione_setup.massimo - pressione_setup.minimo);
+    prendi_mescola();
 }
 
 void ruota_ttm_dy::azzera()
@@ -456,16 +542,6 @@ void ruota_ttm_dy::azzera()
     secondaria = 0.0f;
 
     pressione_setup.valore = meta(pressione_setup);
-
-    for (int c = 0; c < mescole_caricate; c++) {
-        mescola_dy& m = mescole[c];
-        m.t0 = temperatura_riferimento(m);
-        m.conduzione = m.conduc_termica.valore / m.spessore_contatto.valore;
-        float w0 = m.peso_ottimale.valore_min, w1 = m.peso_ottimale.valore_min + m.peso_ottimale.escursione;
-        float q0 = m.press_impronta.valore_min, q1 = m.press_impronta.valore_min + m.press_impronta.escursione;
-        legge_potenza(pressione_setup.minimo, pressione_setup.massimo, w0, w1, m.c1, m.e1);
-        legge_potenza(q0, q1, w0, w1, m.c2, m.e2);
-    }
 
     orientamento[0] = 1.0f;
     orientamento[1] = orientamento[2] = orientamento[3] = 0.0f;
@@ -1075,7 +1151,7 @@ void ruota_ttm_dy::aggiorna(int tempo)
     pressione_calda = ((temperature[3] + temperature[4] + temperature[5]) / 3.0f + 273.0f) * pressione_setup.valore /
                       (273.0f + m.t0);
     if (pressione_setup.minimo < pressione_setup.massimo)
-        interpola_pressione(pressione_calda, false);
+        interpola_pressione(pressione_calda);
 
     // Hub orientation from steering, toe, kingpin, caster and camber.
     float Q[4];

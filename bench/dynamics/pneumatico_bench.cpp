@@ -3,15 +3,17 @@
 // contact should cost no more than about 250 ns.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
-#include "../../tests/dynamics/terreno_prova.h"
 #include "CorpoRigidoDYX.h"
 #include "MeccanicaDYX.h"
 #include "MeccanicaRuotaDYX.h"
+#include "terreno_bench.h"
 
 namespace {
 
@@ -107,7 +109,8 @@ void BM_AggiornamentoPneumatico(benchmark::State& stato)
 }
 
 // One step of a body on four corners (tyre and suspension each) rolling at 20 m/s: terrain contact,
-// forces, the corners' calcola_dinamica, integration and the tyres' update.
+// forces, the corners' calcola_dinamica, integration and the tyres' update, on the flat triangulated
+// mesh of BM_PassoVeicoliTriangoli (the rest of that figure is the drivetrain, brakes, aero and body).
 void BM_PassoQuattroAngoli(benchmark::State& stato)
 {
     pneumatico_banco banco;  // FTZ/DAZ and the models folder
@@ -115,10 +118,8 @@ void BM_PassoQuattroAngoli(benchmark::State& stato)
     const fs::path sorgente = fs::path(QUV_BENCH_DATI) / "veicoli/gt86/modelli";
     for (const char* n : {"sosp_ant_sx.dyxm", "sosp_ant_dx.dyxm"})
         fs::copy_file(sorgente / n, fs::path(directory_modelli) / n);
-    terreno_prova terreno;  // flat asphalt, 100 m across
-    terreno.superficie_base = superficie_dy{0x200, 25.0f, 1.0f, 4.0f, 1.0f, 1.0f, 0.0f, 0.0f};
-    terreno.aggiungi_quad(-50.0f, -50.0f, 50.0f, 50.0f, 0.0f);
-    terreno.costruisci();
+    // The whole-car step's triangulated ground, so that the two figures compare.
+    static maglia_bench terreno;
     corpo_rigido_dy* corpo = new corpo_rigido_dy("BNCH");
     corpo->massa = 900.0f;
     corpo->inerzia[0] = 900.0f;
@@ -168,6 +169,8 @@ void BM_PassoQuattroAngoli(benchmark::State& stato)
 BENCHMARK(BM_ContattoPneumaticoRotolamento);
 BENCHMARK(BM_ContattoPneumaticoStrisciamento);
 BENCHMARK(BM_AggiornamentoPneumatico);
-BENCHMARK(BM_PassoQuattroAngoli);
+BENCHMARK(BM_PassoQuattroAngoli)->Repetitions(5)->ReportAggregatesOnly(true)->ComputeStatistics("min", [](const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+});
 
 }  // namespace

@@ -23,7 +23,7 @@ public:
     explicit pista_bench(int n)
     {
         // Source paths are relative to the project root, where the benchmarks run.
-        const fs::path veicolo = fs::absolute(fs::path(__FILE__).parent_path() / "../../content/data/veicoli/gt86/modelli");
+        const fs::path veicolo = fs::absolute(fs::path(QUV_BENCH_DATI) / "veicoli/gt86/modelli");
         char modello[] = "/tmp/quvbench-XXXXXX";
         radice_ = mkdtemp(modello) != nullptr ? modello : "";
         if (radice_.empty() || getcwd(precedente_, sizeof precedente_) == nullptr || chdir(radice_.c_str()) != 0)

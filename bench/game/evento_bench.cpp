@@ -32,7 +32,7 @@ public:
         precedente_ = fs::current_path();
         char modello[] = "/tmp/quvbench-XXXXXX";
         radice_ = mkdtemp(modello);
-        const fs::path dati = fs::path(__FILE__).parent_path() / "../../content/data";
+        const fs::path dati = fs::path(QUV_BENCH_DATI);
         fs::create_directories(radice_ + "/log");
         fs::create_directories(radice_ + "/config");
         fs::create_directories(radice_ + "/veicoli/gt86");

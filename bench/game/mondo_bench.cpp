@@ -32,7 +32,7 @@ public:
         char modello[] = "/tmp/quvbench-XXXXXX";
         radice_ = mkdtemp(modello);
         // The source path as the compiler saw it: run the bench from the project folder or the build folder.
-        const fs::path dati = fs::absolute(fs::path(__FILE__).parent_path() / "../../content/data");
+        const fs::path dati = fs::absolute(fs::path(QUV_BENCH_DATI));
         fs::create_directories(radice_ + "/veicoli/gt86");
         fs::create_directories(radice_ + "/circuiti/demo");
         fs::copy(dati / "veicoli/gt86/modelli", radice_ + "/veicoli/gt86/modelli", fs::copy_options::recursive);

@@ -25,7 +25,7 @@ class banco_pilota {
 public:
     banco_pilota()
     {
-        const fs::path dati = fs::absolute(fs::path(__FILE__).parent_path() / "../../content/data/veicoli/gt86");
+        const fs::path dati = fs::absolute(fs::path(QUV_BENCH_DATI) / "veicoli/gt86");
         char modello[] = "/tmp/quvbench-XXXXXX";
         radice_ = mkdtemp(modello) != nullptr ? modello : "";
         if (radice_.empty() || getcwd(precedente_, sizeof precedente_) == nullptr || chdir(radice_.c_str()) != 0)

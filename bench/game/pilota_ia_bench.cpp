@@ -38,7 +38,7 @@ class cartella_ia {
 public:
     cartella_ia()
     {
-        const fs::path dati = fs::absolute(fs::path(__FILE__).parent_path() / "../../content/data");
+        const fs::path dati = fs::absolute(fs::path(QUV_BENCH_DATI));
         char modello[] = "/tmp/quvbench-XXXXXX";
         radice_ = mkdtemp(modello) != nullptr ? modello : "";
         if (radice_.empty() || getcwd(precedente_, sizeof precedente_) == nullptr || chdir(radice_.c_str()) != 0)

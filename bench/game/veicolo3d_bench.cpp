@@ -26,7 +26,7 @@ public:
         precedente_ = fs::current_path();
         char modello[] = "/tmp/quvbench-XXXXXX";
         radice_ = mkdtemp(modello);
-        const fs::path dati = fs::absolute(fs::path(__FILE__).parent_path() / "../../content/data");
+        const fs::path dati = fs::absolute(fs::path(QUV_BENCH_DATI));
         fs::create_directories(radice_ + "/veicoli/gt86");
         fs::copy(dati / "veicoli/gt86/modelli", radice_ + "/veicoli/gt86/modelli", fs::copy_options::recursive);
         fs::current_path(radice_);

@@ -3,17 +3,21 @@
 #include "conta_allocazioni.h"
 
 #include <cstdlib>
+#include <malloc.h>
 #include <new>
 
 namespace {
 
 thread_local int64_t allocazioni = 0;
 thread_local int64_t liberazioni = 0;
+thread_local int64_t byte = 0;
 
 void libera(void* p) noexcept
 {
-    if (p != nullptr)
+    if (p != nullptr) {
         ++liberazioni;
+        byte -= static_cast<int64_t>(malloc_usable_size(p));
+    }
     std::free(p);
 }
 
@@ -23,6 +27,7 @@ void* prendi(std::size_t n)
     void* p = std::malloc(n ? n : 1);
     if (!p)
         throw std::bad_alloc();
+    byte += static_cast<int64_t>(malloc_usable_size(p));
     return p;
 }
 
@@ -35,6 +40,7 @@ void* prendi_allineato(std::size_t n, std::align_val_t a)
     void* p = nullptr;
     if (posix_memalign(&p, allineamento, n ? n : 1) != 0)
         throw std::bad_alloc();
+    byte += static_cast<int64_t>(malloc_usable_size(p));
     return p;
 }
 
@@ -45,6 +51,8 @@ conta_allocazioni::conta_allocazioni() : inizio_(allocazioni) {}
 int64_t conta_allocazioni::numero() const { return allocazioni - inizio_; }
 
 int64_t conta_allocazioni::vive() { return allocazioni - liberazioni; }
+
+int64_t conta_allocazioni::byte_vivi() { return byte; }
 
 void* operator new(std::size_t n) { return prendi(n); }
 void* operator new[](std::size_t n) { return prendi(n); }

@@ -12,6 +12,8 @@ public:
     int64_t numero() const;
     // Blocks taken and not yet given back on this thread since it started (operator new against delete).
     static int64_t vive();
+    // Bytes held in those blocks (as the allocator gives them: malloc_usable_size of each block).
+    static int64_t byte_vivi();
 
 private:
     int64_t inizio_;

@@ -163,7 +163,8 @@ TEST_F(Pneumatico, EightCompoundsLoadNineFail)
         file f("otto.setup", file_lettura);
         g.leggi_setup(f);
         EXPECT_EQ(g.mescola.valore, 7) << riga;
-        EXPECT_EQ(&g.mescola_attuale(), &g.mescole[7]) << riga;
+        EXPECT_EQ(g.indice_mescola(), 7) << riga;
+        EXPECT_EQ(g.mescola_attuale().t0, g.mescole[7].t0) << riga;
     }
     // Below the range the first compound; not a number keeps the compound chosen.
     for (const char* riga : {"MESCOLA -1e30\n", "MESCOLA nan\n"}) {
@@ -174,9 +175,9 @@ TEST_F(Pneumatico, EightCompoundsLoadNineFail)
         EXPECT_EQ(g.mescola.valore, riga[8] == '-' ? 0 : 3) << riga;
     }
     g.mescola.valore = 8;
-    EXPECT_EQ(&g.mescola_attuale(), &g.mescole[7]);
+    EXPECT_EQ(g.indice_mescola(), 7);
     g.mescola.valore = -1;
-    EXPECT_EQ(&g.mescola_attuale(), &g.mescole[0]);
+    EXPECT_EQ(g.indice_mescola(), 0);
 }
 
 TEST_F(Pneumatico, LoaderErrorsAreThrownAndLogged)
@@ -255,18 +256,49 @@ TEST_F(Pneumatico, SetupRoundTripAndCompoundClamp)
     EXPECT_EQ(g.mescola.valore, 1);
 }
 
+TEST_F(Pneumatico, WheelsOfOneFileShareItsCompoundsAndARewrittenFileGetsItsOwn)
+{
+    const int32_t prima = tabella_mescole_dy::condivise();
+    {
+        banco_pneumatico a, b;
+        EXPECT_EQ(a.gomma->mescole, b.gomma->mescole);
+        EXPECT_EQ(tabella_mescole_dy::condivise(), prima + 1);
+        // Each wheel interpolates its own working copy: a hot one leaves the other as it was.
+        b.gomma->pressione_setup.valore = b.gomma->pressione_setup.massimo;
+        b.gomma->applica_setup();
+        EXPECT_NEAR(b.gomma->mescola_attuale().ky.valore, 280 * 0.00392f, 1e-6f);
+        EXPECT_NEAR(a.gomma->mescola_attuale().ky.valore, 255 * 0.00392f, 1e-6f);
+
+        // The same path with other numbers while the first table lives: the new wheel reads its own.
+        cartella_temporanea::scrivi("modelli/pneumatico_ant.dyxm",
+                                    sostituisci(testo_demo(), "KYEQUIVP1 230 280", "KYEQUIVP1 130 180"));
+        banco_pneumatico c;
+        EXPECT_NE(c.gomma->mescole, a.gomma->mescole);
+        EXPECT_NEAR(c.gomma->mescola_attuale().ky.valore, 155 * 0.00392f, 1e-6f);
+        EXPECT_NEAR(a.gomma->mescola_attuale().ky.valore, 255 * 0.00392f, 1e-6f);
+        // Another file, another table.
+        banco_pneumatico d("pneumatico_post");
+        EXPECT_NE(d.gomma->mescole, a.gomma->mescole);
+    }
+    // The last wheel of a file takes its table with it.
+    EXPECT_EQ(tabella_mescole_dy::condivise(), prima);
+}
+
 TEST_F(Pneumatico, PressureDependentValuesFollowTheSetup)
 {
     banco_pneumatico b;
     ruota_ttm_dy& g = *b.gomma;
-    const parametro_pressione_dy& ky = g.mescole[0].ky;
     g.pressione_setup.valore = g.pressione_setup.minimo;
     g.applica_setup();
-    EXPECT_NEAR(ky.valore, 230 * 0.00392f, 1e-6f);
+    EXPECT_NEAR(g.mescola_attuale().ky.valore, 230 * 0.00392f, 1e-6f);
     g.pressione_setup.valore = g.pressione_setup.massimo;
     g.applica_setup();
-    EXPECT_NEAR(ky.valore, 280 * 0.00392f, 1e-6f);
-    EXPECT_NEAR(g.mescole[1].ky.valore, 280 * 0.00392f, 1e-6f);
+    EXPECT_NEAR(g.mescola_attuale().ky.valore, 280 * 0.00392f, 1e-6f);
+    // Another compound fitted takes the same setup pressure.
+    g.mescola.valore = 1;
+    EXPECT_NEAR(g.mescola_attuale().ky.valore, 280 * 0.00392f, 1e-6f);
+    // The file's table itself is shared and keeps the numbers as read.
+    EXPECT_NEAR(g.mescole[0].ky.valore_min, 230 * 0.00392f, 1e-6f);
 }
 
 TEST_F(Pneumatico, FixedPressureTyreGivesFiniteForces)

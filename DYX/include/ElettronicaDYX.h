@@ -96,6 +96,8 @@ public:
     void imposta_cambio(scatola_cambio_dy* c);
     // A negative p is the last program; p at or past the count is program 0.
     void seleziona_programma(int p);
+    // Programs held in mappa_gas and mappa_freno: NUMPROGRAMMI, at least one.
+    int32_t programmi() const { return righe_; }
 
     uint32_t calcola_checksum(uint32_t seme) override;
     void scrivi_setup(file& f) override;

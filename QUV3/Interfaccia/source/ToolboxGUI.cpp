@@ -337,13 +337,15 @@ void toolbox_gui::elettronica(gui& pannello, bool leggi)
             else if (a == w + j)
                 m->seleziona_programma(j);
         }
-        // The gears the map covers, as the file gives them: kept within the tables.
+        // The gears the map covers, as the file gives them: kept within the tables, whose programs are
+        // the map's own.
+        const int p = programma < m->programmi() ? programma : 0;
         int n = 0;
         for (int g = m->rapporti.valore; g < m->rapporti.valore2; ++g, ++n) {
             if (g < 0 || g >= MAX_MARCE_DY)
                 continue;
-            lega(w + 20 + 6 * n, m->mappa_gas[programma][g], "GAS: %3.0f%%");
-            lega(w + 23 + 6 * n, m->mappa_freno[programma][g], "BRAKE: %3.0f%%");
+            lega(w + 20 + 6 * n, m->mappa_gas[p][g], "GAS: %3.0f%%");
+            lega(w + 23 + 6 * n, m->mappa_freno[p][g], "BRAKE: %3.0f%%");
         }
         w += 20 + 6 * n;
     }

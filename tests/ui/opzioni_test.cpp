@@ -3,6 +3,7 @@
 #include "ui/banco_ui.h"
 
 #include "GUI.h"
+#include "InputDevice.h"
 #include "OpzioniGUI.h"
 #include "PartitaGUI.h"
 #include "Kr8_CapacitaGL.h"
@@ -15,12 +16,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -204,6 +207,7 @@ TEST(SchermoOpzioni, ChangesOnEveryPageReachTheFileAfterSave)
     banco b(con_interfaccia());
     std::vector<passo> passi = alle_opzioni();
     std::vector<double> in_memoria(righe.size(), -1.0);
+    std::set<int32_t> fotografate;
     passi.push_back(su_pagina(opzioni_gui::pagina_principale, [](banco& b, quv3_gui&, gui&) {
         opzioni_correnti.tasti[4] = 'q';
         b.salva_schermata("principale");
@@ -218,7 +222,10 @@ TEST(SchermoOpzioni, ChangesOnEveryPageReachTheFileAfterSave)
                                           [](banco& b, quv3_gui&, gui&) { b.clicca_widget(1); }));
             for (const azione& a : r.azioni) {
                 if (a.widget >= 0)
-                    passi.push_back(su_pagina(r.pagina, [&a](banco& b, quv3_gui&, gui& g) {
+                    passi.push_back(su_pagina(r.pagina, [&a, &r, &fotografate](banco& b, quv3_gui&, gui& g) {
+                        // A screenshot of each page, as it first shows.
+                        if (fotografate.insert(r.pagina).second)
+                            b.salva_schermata("pagina_" + std::to_string(r.pagina));
                         if (a.frazione >= 0.0f)
                             clicca_cursore(b, g, a.widget, a.frazione);
                         else
@@ -672,4 +679,257 @@ TEST(SchermoOpzioni, AMissingPageLayoutLeavesTheScreenAndSavesNothing)
     EXPECT_EQ(leggi_file(b.cartella() / "config/opzioni.config"), file_prima);
     const std::string l = b.log();
     EXPECT_NE(l.find("attenzione: problema con gestione opzioni"), std::string::npos) << l;
+}
+
+namespace {
+
+// Force feedback without hardware: SDL's virtual joysticks have none.
+class haptic_finto : public sorgente_haptic {
+public:
+    SDL_Haptic* apri(SDL_Joystick*) override { return reinterpret_cast<SDL_Haptic*>(&finto_); }
+    int disattiva_autocentraggio(SDL_Haptic*) override { return 0; }
+    int crea_effetto(SDL_Haptic*, SDL_HapticEffect*) override { return 1; }
+    int avvia_effetto(SDL_Haptic*, int) override { return 0; }
+    int aggiorna_effetto(SDL_Haptic*, int, SDL_HapticEffect*) override { return 0; }
+    void chiudi(SDL_Haptic*, int) override {}
+
+private:
+    int finto_ = 0;
+};
+
+// A virtual joystick of four axes for the run, with or without the fake force device.
+class joystick_virtuale {
+public:
+    explicit joystick_virtuale(bool forza)
+    {
+        // Other tests' windows share the display and may hold the focus, which SDL's joysticks follow.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        SDL_InitSubSystem(SDL_INIT_JOYSTICK);
+        indice_ = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_WHEEL, 4, 2, 0);
+        if (forza)
+            input_device::imposta_sorgente_haptic(&haptic_);
+    }
+    ~joystick_virtuale()
+    {
+        input_device::imposta_sorgente_haptic(nullptr);
+        for (int i = SDL_NumJoysticks() - 1; i >= 0; --i)
+            if (SDL_JoystickIsVirtual(i))
+                SDL_JoystickDetachVirtual(i);
+        SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    }
+    bool collegato() const { return indice_ >= 0; }
+    static void muovi(int asse, Sint16 valore) { SDL_JoystickSetVirtualAxis(dispositivo_input.joystick[0], asse, valore); }
+
+private:
+    int indice_ = -1;
+    haptic_finto haptic_;
+};
+
+// From the main menu to the calibration page through the input page in joystick mode.
+std::vector<passo> alla_calibrazione()
+{
+    std::vector<passo> passi = alle_opzioni();
+    passi.push_back(su_pagina(opzioni_gui::pagina_principale,
+                              [](banco& b, quv3_gui&, gui&) { b.clicca_widget(opzioni_gui::widget_input); }));
+    passi.push_back(su_pagina(opzioni_gui::pagina_input, [](banco& b, quv3_gui&, gui& g) {
+        EXPECT_TRUE(g.widget(71).abilitato);
+        for (int a = 0; a < 4; ++a)
+            joystick_virtuale::muovi(a, 0);
+        b.clicca_widget(71);
+    }));
+    passi.push_back(su_pagina(opzioni_gui::pagina_input, [](banco& b, quv3_gui&, gui& g) {
+        EXPECT_EQ(opzioni_correnti.modo_controllo, 1);
+        EXPECT_TRUE(g.widget(71).selezionato);
+        EXPECT_FALSE(g.widget(12).abilitato) << "no throttle key with axis controls";
+        // A learned range that entering the calibration must forget.
+        for (int k = 0; k < 4; ++k)
+            dispositivo_input.imposta_controllo(k, -1000, 1000, 0, k, 1.0f);
+        b.clicca_widget(1);
+    }));
+    return passi;
+}
+
+}  // namespace
+
+TEST(SchermoOpzioni, CalibrationAssignsAndStepsAxesAndSwitchesForceFeedback)
+{
+    joystick_virtuale joystick(true);
+    ASSERT_TRUE(joystick.collegato()) << SDL_GetError();
+    banco b(con_interfaccia());
+    int32_t minimo = 0, massimo = 0;
+    bool finito = false;
+    std::vector<passo> passi = alla_calibrazione();
+    auto calibra = [&](std::function<void(banco&, gui&)> f) {
+        passi.push_back(su_pagina(opzioni_gui::pagina_calibra, [f](banco& b, quv3_gui&, gui& g) { f(b, g); }));
+    };
+    const impostazione_asse& c0 = opzioni_correnti.comandi[0].asse;
+    calibra([](banco& b, gui& g) {
+        // Restarted: the unread controls keep the restart bounds, the two read ones have seen only 0.
+        for (int k = 2; k < 4; ++k) {
+            EXPECT_EQ(dispositivo_input.controlli[k].minimo, 0x7F000000) << k;
+            EXPECT_EQ(dispositivo_input.controlli[k].massimo, INT32_MIN) << k;
+        }
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_EQ(dispositivo_input.controlli[k].minimo, 0) << k;
+            EXPECT_EQ(dispositivo_input.controlli[k].massimo, 0) << k;
+        }
+        EXPECT_TRUE(g.widget(23).abilitato);
+        EXPECT_FALSE(g.widget(33).abilitato) << "two controls in use";
+        EXPECT_FALSE(g.widget(15).abilitato) << "axis 0 has none below";
+        EXPECT_STREQ(g.leggi_testo(14), "0");
+        b.clicca_widget(13);
+    });
+    calibra([](banco&, gui&) {
+        EXPECT_EQ(opzioni_gui::asse_in_assegnazione, 0);
+        joystick_virtuale::muovi(3, 20);   // not more than 20: no assignment
+    });
+    calibra([](banco&, gui&) {
+        EXPECT_EQ(opzioni_gui::asse_in_assegnazione, 0);
+        joystick_virtuale::muovi(2, 5000);
+    });
+    calibra([&](banco& b, gui& g) {
+        EXPECT_EQ(opzioni_gui::asse_in_assegnazione, -1);
+        EXPECT_EQ(c0.asse, 2);
+        EXPECT_EQ(dispositivo_input.controlli[0].asse, 2);
+        EXPECT_STREQ(g.leggi_testo(14), "2");
+        b.clicca_widget(16);
+    });
+    calibra([&](banco& b, gui&) {
+        EXPECT_EQ(c0.asse, 3);
+        b.clicca_widget(15);
+    });
+    calibra([&](banco& b, gui&) {
+        EXPECT_EQ(c0.asse, 2);
+        EXPECT_EQ(c0.invertito, 0);
+        minimo = dispositivo_input.controlli[0].minimo;
+        massimo = dispositivo_input.controlli[0].massimo;
+        b.clicca_widget(18);
+    });
+    calibra([&](banco& b, gui&) {
+        EXPECT_EQ(c0.invertito, 1);
+        EXPECT_EQ(dispositivo_input.controlli[0].minimo, minimo) << "inverting keeps the range";
+        EXPECT_EQ(dispositivo_input.controlli[0].massimo, massimo);
+        EXPECT_EQ(minimo, 5000) << "axis 2 has been seen at 5000 only since its assignment";
+        b.clicca_widget(39);
+    });
+    calibra([](banco& b, gui& g) {
+        EXPECT_EQ(opzioni_correnti.numero_assi, 3);
+        EXPECT_STREQ(g.leggi_testo(39), "DISABLE_SEPARATE_THROTTLE/BRAKE");
+        EXPECT_TRUE(g.widget(33).abilitato);
+        b.clicca_widget(49);
+    });
+    calibra([](banco& b, gui& g) {
+        EXPECT_EQ(opzioni_correnti.numero_assi, 4);
+        EXPECT_STREQ(g.leggi_testo(49), "DISABLE_CLUTCH_PEDAL");
+        b.clicca_widget(49);
+    });
+    calibra([](banco& b, gui& g) {
+        EXPECT_EQ(opzioni_correnti.numero_assi, 3);
+        EXPECT_STREQ(g.leggi_testo(49), "ENABLE_CLUTCH_PEDAL");
+        b.clicca_widget(39);
+    });
+    calibra([](banco& b, gui& g) {
+        EXPECT_EQ(opzioni_correnti.numero_assi, 2);
+        EXPECT_STREQ(g.leggi_testo(39), "ENABLE_SEPARATE_THROTTLE/BRAKE");
+        ASSERT_TRUE(dispositivo_input.forza_presente());
+        EXPECT_FLOAT_EQ(opzioni_correnti.guadagno_forza, 1.0f);
+        EXPECT_TRUE(g.widget(90).abilitato);
+        EXPECT_TRUE(g.widget(90).selezionato);
+        EXPECT_FALSE(g.widget(92).selezionato);
+        for (int w : {91, 93, 94, 95})
+            EXPECT_TRUE(g.widget(w).abilitato) << w;
+        EXPECT_STREQ(g.widget(91).testo_laterale, "100%");
+        EXPECT_EQ(opzioni_correnti.comandi[0].asse.invertito, 1);
+        EXPECT_EQ(std::string(g.widget(17).testo_laterale).rfind("450[", 0), 0u) << g.widget(17).testo_laterale;
+        b.salva_schermata("calibrazione");
+        b.clicca_widget(92);
+    });
+    calibra([](banco& b, gui& g) {
+        EXPECT_FLOAT_EQ(opzioni_correnti.guadagno_forza, 0.0f);
+        EXPECT_TRUE(g.widget(92).selezionato);
+        EXPECT_FALSE(g.widget(90).selezionato);
+        for (int w : {91, 93, 94, 95})
+            EXPECT_FALSE(g.widget(w).abilitato) << w;
+        EXPECT_STREQ(g.widget(91).testo_laterale, "OFF");
+        b.clicca_widget(90);
+    });
+    calibra([&](banco& b, gui&) {
+        EXPECT_FLOAT_EQ(opzioni_correnti.guadagno_forza, 1.0f);
+        finito = true;
+        b.clicca_widget(0);
+    });
+    passi.push_back(su_pagina(opzioni_gui::pagina_principale,
+                              [](banco& b, quv3_gui&, gui&) { b.clicca_widget(opzioni_gui::widget_esci); }));
+    passi.push_back(su_stato(stato_quv3_menu, [](banco& b, quv3_gui&, gui&) { b.clicca_widget(0); }));
+    EXPECT_EQ(b.esegui(in_sequenza(passi)), 0);
+    EXPECT_TRUE(finito);
+}
+
+TEST(SchermoOpzioni, WithoutAForceDeviceTheForceWidgetsAreOff)
+{
+    joystick_virtuale joystick(false);
+    ASSERT_TRUE(joystick.collegato()) << SDL_GetError();
+    banco b(con_interfaccia());
+    bool visto = false;
+    std::vector<passo> passi = alla_calibrazione();
+    passi.push_back(su_pagina(opzioni_gui::pagina_calibra, [&](banco& b, quv3_gui&, gui& g) {
+        EXPECT_FALSE(dispositivo_input.forza_presente());
+        for (int w = 90; w <= 95; ++w)
+            EXPECT_FALSE(g.widget(w).abilitato) << w;
+        EXPECT_FALSE(g.widget(90).selezionato);
+        EXPECT_FALSE(g.widget(92).selezionato);
+        visto = true;
+        b.premi_tasto(SDLK_ESCAPE);
+    }));
+    passi.push_back(su_pagina(opzioni_gui::pagina_principale,
+                              [](banco& b, quv3_gui&, gui&) { b.clicca_widget(opzioni_gui::widget_esci); }));
+    passi.push_back(su_stato(stato_quv3_menu, [](banco& b, quv3_gui&, gui&) { b.clicca_widget(0); }));
+    EXPECT_EQ(b.esegui(in_sequenza(passi)), 0);
+    EXPECT_TRUE(visto);
+}
+
+TEST(SchermoOpzioni, ResolutionButtonsStepTheModeIndexAndAskForARebuild)
+{
+    // Under Xvfb SDL offers one mode and a windowed run ignores the list: the list is set in memory.
+    banco b(con_interfaccia());
+    bool fatto = false;
+    std::vector<passo> passi = alle_opzioni();
+    passi.push_back(su_pagina(opzioni_gui::pagina_principale, [](banco& b, quv3_gui&, gui&) {
+        const int32_t l[3] = {1280, 1024, 800}, a[3] = {720, 768, 600};
+        for (int i = 0; i < 3; ++i) {
+            opzioni_correnti.larghezze_modo[i] = l[i];
+            opzioni_correnti.altezze_modo[i] = a[i];
+        }
+        opzioni_correnti.numero_modi = 3;
+        opzioni_correnti.modo_corrente = 0;
+        b.clicca_widget(opzioni_gui::widget_video);
+    }));
+    passi.push_back(su_pagina(opzioni_gui::pagina_video, [](banco& b, quv3_gui& q, gui& g) {
+        EXPECT_STREQ(g.leggi_testo(13), "1280X720");
+        EXPECT_FALSE(g.widget(12).abilitato);
+        EXPECT_TRUE(g.widget(14).abilitato);
+        EXPECT_FALSE(q.schermo_opzioni->display_cambiato());
+        b.clicca_widget(14);
+    }));
+    passi.push_back(su_pagina(opzioni_gui::pagina_video, [](banco& b, quv3_gui& q, gui& g) {
+        EXPECT_EQ(opzioni_correnti.modo_corrente, 1);
+        EXPECT_STREQ(g.leggi_testo(13), "1024X768");
+        EXPECT_TRUE(g.widget(12).abilitato);
+        EXPECT_TRUE(q.schermo_opzioni->display_cambiato());
+        b.clicca_widget(14);
+    }));
+    passi.push_back(su_pagina(opzioni_gui::pagina_video, [](banco& b, quv3_gui&, gui& g) {
+        EXPECT_EQ(opzioni_correnti.modo_corrente, 2);
+        EXPECT_STREQ(g.leggi_testo(13), "800X600");
+        EXPECT_FALSE(g.widget(14).abilitato) << "the last mode";
+        b.clicca_widget(12);
+    }));
+    passi.push_back(su_pagina(opzioni_gui::pagina_video, [&](banco&, quv3_gui& q, gui& g) {
+        EXPECT_EQ(opzioni_correnti.modo_corrente, 1);
+        EXPECT_STREQ(g.leggi_testo(13), "1024X768");
+        EXPECT_TRUE(q.schermo_opzioni->display_cambiato());
+        fatto = true;   // the run ends here, before the rebuild
+    }));
+    EXPECT_EQ(b.esegui(in_sequenza(passi)), 0);
+    EXPECT_TRUE(fatto);
 }

@@ -82,6 +82,19 @@ int kpn_attendi_lettura(socket_kpn* const* socket, int numero, int timeout_ms);
 int kpn_attendi_scrittura(socket_kpn* const* socket, int numero, int timeout_ms);
 errore_kpn kpn_non_bloccante(socket_kpn* s, bool attivo);
 
+// A readiness set that the system keeps from one wait to the next (epoll), for a caller that waits often
+// on many sockets: the server. Null when the system has none to give.
+struct insieme_kpn;
+insieme_kpn* kpn_crea_insieme();
+void kpn_distruggi_insieme(insieme_kpn* insieme);
+// A socket joins the set before its first wait and leaves it before it is closed. false on failure.
+bool kpn_aggiungi_a_insieme(insieme_kpn* insieme, socket_kpn* s);
+void kpn_togli_da_insieme(insieme_kpn* insieme, socket_kpn* s);
+// As kpn_attendi_lettura for the set's members, which the caller lists (null entries skipped): clears
+// their readable flags, waits until one can be read or the time-out has passed and sets the flags of those
+// that can. The number of readable sockets, 0 for none, negative on error.
+int kpn_attendi_insieme(insieme_kpn* insieme, socket_kpn* const* socket, int numero, int timeout_ms);
+
 // The local port of a socket after its bind or connect (host order), 0 when it has none.
 int kpn_porta_locale(const socket_kpn* s);
 // Whether two socket addresses name the same IPv4 address and port.

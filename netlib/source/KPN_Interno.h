@@ -113,6 +113,7 @@ private:
     char nome_[kpn_lunghezza_nome] = {};
     char password_[kpn_lunghezza_nome] = {};
     socket_kpn* socket_[kpn_numero_slot] = {};
+    insieme_kpn* insieme_ = nullptr;   // the sockets of the slots in use, kept by the system between polls
     buffer_flusso_kpn* flussi_[kpn_numero_slot] = {};   // slot 0's stays empty
     // Per connection slot: its send queue, when it was accepted, why it is to be dropped (0 it is not).
     coda_uscita_kpn* code_[kpn_numero_slot] = {};

@@ -37,10 +37,19 @@ errore_kpn server_kpn::apri(int porta, int massimo, const char* nome, const char
         return kpn_errore_allocazione;
     // UDP is read until nothing waits: its receives must not block.
     if (kpn_non_bloccante(socket_[kpn_slot_udp], true) != 0) return kpn_errore_socket;
+    // Without a set of its own the server waits on its slots with a plain readiness wait.
+    insieme_ = kpn_crea_insieme();
+    if (insieme_ &&
+        (!kpn_aggiungi_a_insieme(insieme_, socket_[kpn_slot_ascolto]) || !kpn_aggiungi_a_insieme(insieme_, socket_[kpn_slot_udp]))) {
+        kpn_distruggi_insieme(insieme_);
+        insieme_ = nullptr;
+    }
     return 0;
 }
 
 void server_kpn::chiudi() {
+    kpn_distruggi_insieme(insieme_);
+    insieme_ = nullptr;
     for (int s = 0; s < kpn_numero_slot; ++s) {
         kpn_chiudi_socket(socket_[s]);
         socket_[s] = nullptr;
@@ -66,7 +75,11 @@ void server_kpn::chiudi() {
 void server_kpn::servi(int timeout_ms) {
     if (!socket_[kpn_slot_ascolto] || !socket_[kpn_slot_udp]) return;
     // A packet left in the UDP buffer by a cut-short batch is served at once.
-    kpn_attendi_lettura(socket_, tabella_.numero + kpn_slot_primo, flussi_[kpn_slot_udp]->completo() ? 0 : timeout_ms);
+    const int attesa = flussi_[kpn_slot_udp]->completo() ? 0 : timeout_ms;
+    if (insieme_)
+        kpn_attendi_insieme(insieme_, socket_, tabella_.numero + kpn_slot_primo, attesa);
+    else
+        kpn_attendi_lettura(socket_, tabella_.numero + kpn_slot_primo, attesa);
     adesso_ms_ = kpn_adesso_ms();
 
     // What waits for each connection goes out first; a peer that takes none of it for long, or a
@@ -191,7 +204,8 @@ errore_kpn server_kpn::accetta_connessione() {
     auto* flusso = new buffer_flusso_kpn;
     auto* coda = new coda_uscita_kpn;
     if (!flusso->alloca_buffer(dimensione_, kpn_pacchetti_per_lettura) ||
-        !coda->alloca(kpn_capacita_coda > dimensione_ ? kpn_capacita_coda : dimensione_)) {
+        !coda->alloca(kpn_capacita_coda > dimensione_ ? kpn_capacita_coda : dimensione_) ||
+        (insieme_ && !kpn_aggiungi_a_insieme(insieme_, nuovo))) {
         delete flusso;
         delete coda;
         kpn_chiudi_socket(nuovo);
@@ -281,6 +295,7 @@ void server_kpn::rimuovi_connessione(int i) {
     }
     // What waits for it, the refusal included, is handed over before the close.
     code_[kpn_slot_primo + i]->svuota(socket_[kpn_slot_primo + i], adesso_ms_);
+    kpn_togli_da_insieme(insieme_, socket_[kpn_slot_primo + i]);
     kpn_chiudi_socket(socket_[kpn_slot_primo + i]);
     delete flussi_[kpn_slot_primo + i];
     delete code_[kpn_slot_primo + i];

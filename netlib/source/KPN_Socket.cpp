@@ -9,6 +9,7 @@
 #include <netinet/tcp.h>
 #include <netinet/udp.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -388,6 +389,56 @@ int kpn_attendi_lettura(socket_kpn* const* socket, int numero, int timeout_ms) {
 
 int kpn_attendi_scrittura(socket_kpn* const* socket, int numero, int timeout_ms) {
     return attendi(socket, numero, timeout_ms, POLLOUT, false);
+}
+
+struct insieme_kpn {
+    int descrittore = -1;
+};
+
+insieme_kpn* kpn_crea_insieme() {
+    const int fd = epoll_create1(EPOLL_CLOEXEC);
+    if (fd < 0) return nullptr;
+    auto* i = new insieme_kpn;
+    i->descrittore = fd;
+    return i;
+}
+
+void kpn_distruggi_insieme(insieme_kpn* insieme) {
+    if (!insieme) return;
+    close(insieme->descrittore);
+    delete insieme;
+}
+
+bool kpn_aggiungi_a_insieme(insieme_kpn* insieme, socket_kpn* s) {
+    if (!insieme || !s || s->descrittore < 0) return false;
+    epoll_event e{};
+    e.events = EPOLLIN;
+    e.data.ptr = s;
+    return epoll_ctl(insieme->descrittore, EPOLL_CTL_ADD, s->descrittore, &e) == 0;
+}
+
+void kpn_togli_da_insieme(insieme_kpn* insieme, socket_kpn* s) {
+    if (!insieme || !s || s->descrittore < 0) return;
+    epoll_ctl(insieme->descrittore, EPOLL_CTL_DEL, s->descrittore, nullptr);
+}
+
+int kpn_attendi_insieme(insieme_kpn* insieme, socket_kpn* const* socket, int numero, int timeout_ms) {
+    if (!insieme || numero < 0 || numero > massimo_attesa) return kpn_errore_tipo_socket;
+    for (int i = 0; i < numero; ++i)
+        if (socket[i]) socket[i]->pronto = false;
+    epoll_event eventi[massimo_attesa];
+    if (timeout_ms < 0) timeout_ms = 0;
+    const auto fine = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    int r;
+    for (;;) {
+        r = epoll_wait(insieme->descrittore, eventi, massimo_attesa, timeout_ms);
+        if (r >= 0 || errno != EINTR) break;
+        const auto resto = std::chrono::duration_cast<std::chrono::milliseconds>(fine - std::chrono::steady_clock::now());
+        timeout_ms = resto.count() > 0 ? static_cast<int>(resto.count()) : 0;
+    }
+    // A closed or failed connection counts as readable: its receive then reports what happened.
+    for (int k = 0; k < r; ++k) static_cast<socket_kpn*>(eventi[k].data.ptr)->pronto = true;
+    return r;
 }
 
 errore_kpn kpn_non_bloccante(socket_kpn* s, bool attivo) {

@@ -165,6 +165,40 @@ TEST(Socket, DatagrammiInUnaChiamataConLeLoroParti) {
     kpn_chiudi_socket(udp_server);
 }
 
+TEST(Socket, InsiemeSegnaSoloIPronti) {
+    connessione uno, due;
+    insieme_kpn* insieme = kpn_crea_insieme();
+    ASSERT_NE(insieme, nullptr);
+    ASSERT_TRUE(kpn_aggiungi_a_insieme(insieme, uno.server));
+    ASSERT_TRUE(kpn_aggiungi_a_insieme(insieme, due.server));
+    EXPECT_FALSE(kpn_aggiungi_a_insieme(insieme, nullptr));
+    socket_kpn* lista[] = {uno.server, nullptr, due.server};
+    // Nothing to read: the whole time-out, no flag.
+    auto t = orologio::now();
+    EXPECT_EQ(kpn_attendi_insieme(insieme, lista, 3, 150), 0);
+    EXPECT_GE(ms_da(t), 130);
+    EXPECT_FALSE(uno.server->leggibile() || due.server->leggibile());
+    // Bytes for the second: only its flag, and the flags are cleared again by the next wait.
+    ASSERT_EQ(kpn_invia_tutto(due.client, "x", 1), 1);
+    EXPECT_EQ(kpn_attendi_insieme(insieme, lista, 3, 1000), 1);
+    EXPECT_FALSE(uno.server->leggibile());
+    EXPECT_TRUE(due.server->leggibile());
+    uno.server->pronto = true;
+    EXPECT_EQ(kpn_attendi_insieme(insieme, lista, 3, 0), 1);
+    EXPECT_FALSE(uno.server->leggibile());
+    // A socket taken out is not reported, even with bytes waiting.
+    kpn_togli_da_insieme(insieme, due.server);
+    EXPECT_EQ(kpn_attendi_insieme(insieme, lista, 3, 50), 0);
+    EXPECT_FALSE(due.server->leggibile());
+    // A peer that closes makes its connection readable, as in the plain wait.
+    kpn_chiudi_socket(uno.client);
+    uno.client = nullptr;
+    EXPECT_EQ(kpn_attendi_insieme(insieme, lista, 3, 1000), 1);
+    EXPECT_TRUE(uno.server->leggibile());
+    EXPECT_EQ(kpn_attendi_insieme(nullptr, lista, 3, 0), kpn_errore_tipo_socket);
+    kpn_distruggi_insieme(insieme);
+}
+
 TEST(Socket, OperazioniSuSocketDelTipoSbagliato) {
     connessione c;
     socket_kpn* udp = nullptr;

@@ -594,3 +594,88 @@ TEST_F(VistaDemo, TheFirstFrameOfANewViewIsLitAsTheNext)
     }
     EXPECT_NEAR(static_cast<double>(a), static_cast<double>(b), 0.02 * b);
 }
+
+TEST_F(VistaDemo, AViewportOffTheCornerDrawsWithoutStereoNorPostProcessing)
+{
+    ASSERT_TRUE(copia_contenuto_costruito("postprocessing"));
+    costruisci_vista(1);
+    mondo->indice_seguito = 0;
+    vista->modo_telecamera = 3;
+    ASSERT_GT(imposta_postprocessing(1, 128, 128), 1);
+    ASSERT_NE(postprocessore_corrente, nullptr);
+    const int flag = opzioni_correnti.flag_video;
+    opzioni_correnti.flag_video = flag | 0x200;
+    struct caso {
+        int x, y, w, h;
+        bool stereo, pipeline;
+    } casi[] = {
+        {16, 16, 96, 96, false, false},  // the in-race menu's small view
+        {0, 0, 128, 128, true, false},   // side by side wins over the pipeline
+    };
+    int t = 0;
+    for (const caso& c : casi) {
+        SCOPED_TRACE(c.x);
+        glViewport(c.x, c.y, c.w, c.h);
+        contesto_gl.viewport[0] = c.x;
+        contesto_gl.viewport[1] = c.y;
+        contesto_gl.viewport[2] = c.w;
+        contesto_gl.viewport[3] = c.h;
+        postprocessore_corrente->tempo_frame = -1.0f;
+        postprocessore_corrente->occhio = -7;
+        opzioni_correnti.occhio = 5.0f;
+        vista->disegna(t += 20);
+        EXPECT_EQ(opzioni_correnti.occhio, c.stereo ? 1.0f : 0.0f) << "the second eye's camera";
+        EXPECT_EQ(postprocessore_corrente->occhio, -7) << "the pipeline is not begun";
+        EXPECT_EQ(postprocessore_corrente->tempo_frame, -1.0f) << "nor run";
+        EXPECT_EQ(contesto_gl.fattore_aspetto, 1.0f);
+        GLint vp[4];
+        glGetIntegerv(GL_VIEWPORT, vp);
+        EXPECT_EQ(vp[0], c.x);
+        EXPECT_EQ(vp[2], c.w);
+        EXPECT_EQ(contesto_gl.viewport[0], c.x);
+        EXPECT_EQ(contesto_gl.viewport[2], c.w);
+    }
+    // At the corner without stereo the pipeline runs, with the frame's time step.
+    opzioni_correnti.flag_video = flag & ~0x300;
+    vista->disegna(t + 40);
+    EXPECT_EQ(postprocessore_corrente->occhio, 0);
+    EXPECT_FLOAT_EQ(postprocessore_corrente->tempo_frame, 0.04f);
+    imposta_postprocessing(0, 0, 0);
+    opzioni_correnti.flag_video = flag;
+}
+
+TEST_F(VistaDemo, OnBoardTheCockpitShowsWithTheOtherCarsButNotItsOwnBody)
+{
+    // The second car on the grid sees the first ahead of it from its cockpit.
+    costruisci_vista(2);
+    mondo->indice_seguito = 1;
+    vista->modo_telecamera = 1;
+    // Pixels of one dominant channel (0 red, 2 blue) in rows 0 .. righe - 1 from the bottom.
+    auto dominanti = [](int canale, int righe = 128) {
+        std::vector<unsigned char> v(128 * static_cast<size_t>(righe) * 4);
+        glReadPixels(0, 0, 128, righe, GL_RGBA, GL_UNSIGNED_BYTE, v.data());
+        int n = 0;
+        for (size_t i = 0; i < v.size(); i += 4) {
+            const int c = v[i + canale], a = v[i + (canale + 1) % 3], b = v[i + (canale + 2) % 3];
+            n += c > a + 40 && c > b + 40;
+        }
+        return n;
+    };
+    fotogramma(0);
+    banco_gl::scrivi_frame("vista_demo_abitacolo_con_auto");
+    const int rosso = dominanti(0);
+    EXPECT_GT(dominanti(2, 30), 300) << "the cockpit's blue below the sky";
+    // The car ahead held out of the world: its red goes, the cockpit stays.
+    mondo->corpo(0)->flag |= CORPO_FERMO;
+    fotogramma(20);
+    banco_gl::scrivi_frame("vista_demo_abitacolo_solo");
+    const int rosso_solo = dominanti(0);
+    EXPECT_GT(dominanti(2, 30), 300);
+    EXPECT_GT(rosso, rosso_solo + 10) << "the car ahead is drawn";
+    // With the followed car held too only the kerbs' red is left: as much as on board, so the followed
+    // car's own body adds none.
+    mondo->corpo(1)->flag |= CORPO_FERMO;
+    fotogramma(40);
+    EXPECT_EQ(dominanti(2, 30), 0) << "no cockpit without its car";
+    EXPECT_LE(rosso_solo, dominanti(0) + 5);
+}

@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -397,6 +398,7 @@ TEST_F(Veicolo3dProva, TheEngineSoundsFromItsSpeedAndStopsAtTenRpm)
               dispositivo_audio.posizione_ascoltatore);
     motore->velocita_rotazione = 3000 * rpm;
     motore->carico = 0.5f;
+    p->marcia_prec = v->cambi.elemento(0)->marcia_inserita;  // no gear-change sound: the engine alone
     p->aggiorna_suoni(1000);
     EXPECT_FALSE(r->solo()) << "the engine plays";
     // Idle fraction 0.12: volume (1 - 0.12) x 0.5 + 0.12 with fattore 1.
@@ -404,16 +406,25 @@ TEST_F(Veicolo3dProva, TheEngineSoundsFromItsSpeedAndStopsAtTenRpm)
     EXPECT_NEAR(r->generatore.passo_fase.load(), 3000.0 / (2646000.0 * r->generatore.giri_per_ciclo), 1e-9);
     dispositivo_audio.aggiorna();
     std::vector<int16_t> uscita(2048);
-    dispositivo_audio.mixa(uscita.data(), static_cast<int>(uscita.size() * 2));
     int massimo = 0;
-    for (int16_t x : uscita)
-        massimo = std::max(massimo, std::abs(static_cast<int>(x)));
+    for (int b = 0; b < 2; ++b) {  // the engine's first buffer rises from silence
+        dispositivo_audio.mixa(uscita.data(), static_cast<int>(uscita.size() * 2));
+        for (int16_t x : uscita)
+            massimo = std::max(massimo, std::abs(static_cast<int>(x)));
+    }
     EXPECT_GT(massimo, 100) << "the mixer hears the engine";
 
     // At 10 rpm exactly it stops; a list of 7 samples never drives it.
     motore->velocita_rotazione = 0.0020933335f;
     p->aggiorna_suoni(1100);
     EXPECT_TRUE(r->solo());
+    // And the mixer falls silent (the echo taps off, past the filter's tail).
+    for (int k = 0; k < 3; ++k)
+        dispositivo_audio.imposta_eco(k, 0.0f, false, 0.1f);
+    dispositivo_audio.aggiorna();
+    dispositivo_audio.mixa(uscita.data(), static_cast<int>(uscita.size() * 2));
+    dispositivo_audio.mixa(uscita.data(), static_cast<int>(uscita.size() * 2));
+    EXPECT_EQ(std::count(uscita.begin(), uscita.end(), 0), static_cast<long>(uscita.size())) << "silent";
     motore->velocita_rotazione = 3000 * rpm;
     p->numero_campioni = 7;
     p->aggiorna_suoni(1200);

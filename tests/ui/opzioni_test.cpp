@@ -12,6 +12,7 @@
 #include "QUV3GUI.h"
 #include "QUV3base.h"
 #include "SchermiReali.h"
+#include "SoundDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +170,8 @@ TEST(SchermoOpzioni, ChangesOnEveryPageReachTheFileAfterSave)
     const std::vector<riga> righe = {
         {"audio 11 twice and 12 once: 1.0 - 0.05 - 0.05 + 0.05", opzioni_gui::widget_audio, opzioni_gui::pagina_audio,
          {clic(11), clic(11), clic(12)}, [](const opzioni& o) { return o.volume_menu; }, 0.95},
+        {"audio: the sound device's menu volume follows at once", opzioni_gui::widget_audio,
+         opzioni_gui::pagina_audio, {}, [](const opzioni&) { return dispositivo_audio.volume_suoni_2d; }, 0.95, false},
         {"video 54 clears the reflection pass", opzioni_gui::widget_video, opzioni_gui::pagina_video, {clic(54)},
          [](const opzioni& o) { return o.passate_render & 1; }, 0, false},
         {"video 57 sets the reflection pass", opzioni_gui::widget_video, opzioni_gui::pagina_video, {clic(57)},

@@ -6,7 +6,8 @@
 // the scene in the mask senza (1 the terrain, 2 the sky dome, 4 the circuit's models). The variants tell
 // where a frame's time goes. The counters give the resident size after the view is built and its first frames
 // drawn, and what the world and its view added to it. BM_CostruisciVista/n: the view's build from a
-// world of n cars. Goals (Release): a frame of 20 cars >= 30 fps (33 ms); the build <= 1 s; a 20-car
+// world of n cars. BM_ImpostaTelecamere: the demo car's cameras 0 to 3 set up in the view (projection,
+// view, shadow settings, listener and acoustics), reported. Goals (Release): a frame of 20 cars >= 30 fps (33 ms); the build <= 1 s; a 20-car
 // race within 200 MB resident.
 #include <benchmark/benchmark.h>
 
@@ -247,5 +248,29 @@ void BM_CostruisciVista(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CostruisciVista)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ImpostaTelecamere(benchmark::State& state)
+{
+    if (!finestra_gl()) {
+        state.SkipWithError("no display for the GL window");
+        return;
+    }
+    cartella_demo cartella;
+    mondo_demo w(1);
+    imposta_vista_schermo();
+    mondoQUV3d* vista = w.mondo->ottieni_mondoQUV3d();
+    oggetto3d* auto0 = vista->oggetti.elemento(0);
+    w.auto_.elemento(0)->cinematica->vel_lineare_ass[0] = 0.01f;  // the chase camera swings
+    w.auto_.elemento(0)->cinematica->vel_lineare_ass[2] = -0.05f;
+    int t = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < 4; ++k)
+            auto0->imposta_telecamera(vista, vista->scena, k, t);
+        auto0->azzera_stato_vista();
+        t += 16;
+    }
+    rilascia(vista);
+}
+BENCHMARK(BM_ImpostaTelecamere)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -214,6 +214,21 @@ TEST_F(VistaMondo, ObstaclesDrawByTheirRulesAndFailCleanly)
     cono->flag &= ~CORPO_FERMO;
     EXPECT_GT(disegna(PASSATA_OPACA), 20);
     EXPECT_EQ(disegna(PASSATA_RIFLESSO), 0) << "reflections setting 1: not mirrored";
+    // The shadow-map pass alone writes its depth: with the default shadow setting 1 it casts a shadow.
+    auto profondita = [&](maschera_passate m) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        disegna(m);
+        glDisable(GL_DEPTH_TEST);
+        std::vector<float> z(128 * 128);
+        glReadPixels(0, 0, 128, 128, GL_DEPTH_COMPONENT, GL_FLOAT, z.data());
+        return static_cast<int>(std::count_if(z.begin(), z.end(), [](float x) { return x < 1.0f; }));
+    };
+    ASSERT_EQ(opzioni_correnti.qualita_ombre, 1);
+    EXPECT_GT(profondita(PASSATA_OMBRE), 20) << "casts a shadow";
+    opzioni_correnti.qualita_ombre = 0;
+    EXPECT_EQ(profondita(PASSATA_OMBRE), 0) << "shadow setting 0";
+    opzioni_correnti.qualita_ombre = 1;
     cono->flag |= CORPO_FERMO;
     EXPECT_EQ(disegna(PASSATA_OPACA), 0) << "held";
     cono->flag &= ~CORPO_FERMO;

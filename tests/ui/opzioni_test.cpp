@@ -522,6 +522,7 @@ TEST(PassiOpzioni, AStoredForceFilterOfOneStaysFinite)
 TEST(SchermoOpzioni, FrameBuffersAndEffectsTakeEffectAtOnce)
 {
     banco b(con_interfaccia());
+    const std::string file_prima = leggi_file(b.cartella() / "config/opzioni.config");
     bool supportati = false, fatto = false;
     std::string nome1, nome2;
     auto abilitato = [](gui& g, int w) { return g.widget(w).abilitato; };
@@ -610,6 +611,9 @@ TEST(SchermoOpzioni, FrameBuffersAndEffectsTakeEffectAtOnce)
     EXPECT_NE(nome1.substr(3), nome2.substr(3));
     for (const std::string& n : {nome1, nome2})
         EXPECT_NE(n.find("demo_"), std::string::npos) << n;
+    // Left by BACK: the record keeps the changes, the file does not see them.
+    EXPECT_EQ(opzioni_correnti.effetto_postprocessing, 1);
+    EXPECT_EQ(leggi_file(b.cartella() / "config/opzioni.config"), file_prima);
 }
 
 TEST(SchermoOpzioni, InputWithoutAJoystickAndTheBindingBeingAssigned)

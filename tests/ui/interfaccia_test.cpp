@@ -1,11 +1,15 @@
 // The interface's top-level object on the real program: from the intro through the main menu and the
 // selection screens by clicks; the dialogs of pending error codes; the intro's timeline; the credit lines.
 #include "ui/banco_ui.h"
+#include "ui/stati.h"
 
+#include "DescrittoreEvento.h"
 #include "Evento.h"
 #include "GUI.h"
 #include "IntroGUI.h"
+#include "CircuitoModello.h"
 #include "MondoQUVmodello.h"
+#include "PartitaGUI.h"
 #include "NetDevice.h"
 #include "QUV3GUI.h"
 #include "QUV3base.h"
@@ -15,63 +19,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 using namespace banco_ui;
 
-namespace {
-
-quv3_gui* interfaccia(banco& b)
-{
-    auto* m = dynamic_cast<menu_principale*>(b.principale());
-    return m != nullptr ? m->interfaccia : nullptr;
-}
-
-// A script on the top-level object: each step waits until its state is current and the screen has
-// settled (transition over), then acts once.
-struct passo_stato {
-    int32_t stato;
-    std::function<void(banco&, quv3_gui&, gui&)> fai;
-};
-
-copione per_stati(std::vector<passo_stato> passi, std::vector<int32_t>& visti)
-{
-    auto prossimo = std::make_shared<size_t>(0);
-    auto fermo = std::make_shared<int>(0);
-    return [passi, prossimo, fermo, &visti](banco& b) {
-        quv3_gui* q = interfaccia(b);
-        if (q == nullptr)
-            return b.frame() < 10;
-        if (visti.empty() || visti.back() != q->stato)
-            visti.push_back(q->stato);
-        if (*prossimo >= passi.size())
-            return false;
-        const passo_stato& p = passi[*prossimo];
-        if (q->stato != p.stato || q->pannello->progresso() < 1.0f) {
-            *fermo = 0;
-            return b.frame() < 3000;
-        }
-        if (++*fermo < 5)  // a few settled frames, so a screen's own loading is done
-            return true;
-        *fermo = 0;
-        p.fai(b, *q, *q->pannello);
-        ++*prossimo;
-        return true;
-    };
-}
-
-impostazioni con_interfaccia(int l = 800, int a = 600)
-{
-    impostazioni i;
-    i.interfaccia = true;
-    i.larghezza = l;
-    i.altezza = a;
-    return i;
-}
-
-}  // namespace
 
 TEST(Interfaccia, ErrorCodesChooseTheirDialogs)
 {
@@ -117,12 +72,51 @@ TEST(Interfaccia, CreditLinesEnterFromTheRightAndRestCentred)
     EXPECT_LT(alfa, 0.0f) << "the first line is gone above y 58";
 }
 
-TEST(Interfaccia, FromTheIntroToTheDriverSlotByClicks)
+namespace {
+
+// The roster's driver count as its file gives it.
+int piloti_nel_roster(const banco& b, const char* percorso)
 {
-    banco b(con_interfaccia());
+    std::ifstream f(b.cartella() / percorso);
+    std::string parola;
+    while (f >> parola)
+        if (parola == "NUMPILOTI:" && f >> parola)
+            return std::stoi(parola);
+    return -1;
+}
+
+struct dimensione {
+    int larghezza, altezza;
+};
+
+class Percorso : public ::testing::TestWithParam<dimensione> {};
+
+}  // namespace
+
+// The playable path through the real program at two window sizes: the intro, the series screen and back,
+// the event, the slot, the race's menu and driving; the sentinel alone in the first frame of every state,
+// QUIT ending the run in the frame it is seen.
+TEST_P(Percorso, FromTheIntroToDrivingByClicks)
+{
+    banco b(con_interfaccia(GetParam().larghezza, GetParam().altezza));
     std::vector<int32_t> stati;
-    int clic = 0;
-    std::string testo_lunghezza, testo_giri;
+    int clic = 0, clic_serie = 0;
+    std::string testo_lunghezza, testo_giri, atteso_lunghezza, atteso_giri;
+    std::vector<unsigned char> giradischi;
+    int frame_quit = -1;
+    int32_t precedente = 0;
+    int cambi = 0;
+    opzioni_stati o;
+    o.ogni_frame = [&](banco& b, quv3_gui& q) {
+        // The first frame of a state draws nothing of the object's.
+        if (precedente != 0 && q.stato != precedente) {
+            if (q.stato != stato_quv3_reset)
+                ++cambi;
+            if (!solo_sentinella(b))
+                ADD_FAILURE() << "state " << q.stato << " drew in its first frame (after " << precedente << ")";
+        }
+        precedente = q.stato;
+    };
     const int esito = b.esegui(per_stati(
         {
             {stato_quv3_intro, [&](banco& b, quv3_gui&, gui&) {
@@ -130,13 +124,35 @@ TEST(Interfaccia, FromTheIntroToTheDriverSlotByClicks)
                  opzioni_correnti.passate_render = 2;
                  opzioni_correnti.qualita_ombre = 0;
                  opzioni_correnti.qualita_riflessi = 0;
+                 opzioni_correnti.effetto_postprocessing = 0;
+                 opzioni_correnti.fattore_lod = 2.0f;
                  b.salva_schermata("intro");
                  b.clicca(40, 30);
                  ++clic;
              }},
             {stato_quv3_menu, [&](banco& b, quv3_gui&, gui& g) {
                  EXPECT_STREQ(g.percorso_musica, "musica/menu.ogg");
+                 EXPECT_EQ(dispositivo_audio.stato_musica.load(), 3);   // Ogg Vorbis playing
                  b.salva_schermata("menu");
+                 b.clicca_widget(13);  // SERIES
+                 ++clic_serie;
+             }},
+            {stato_quv3_serie, [&](banco& b, quv3_gui& q, gui& g) {
+                 b.salva_schermata("serie");
+                 EXPECT_STREQ(g.leggi_testo(15), "86_tribute");
+                 EXPECT_EQ(g.leggi_testo(16),
+                           std::to_string(piloti_nel_roster(b, "veicoli/gt86/config/roster_86_tribute.config")));
+                 EXPECT_NE(q.schermo_serie->serie, nullptr);
+                 // The series icon in the picture area, not the black fall-back.
+                 const colore c = b.pixel_virtuale(26, 32);
+                 EXPECT_NE(c, (colore{0, 0, 0, 255}));
+                 EXPECT_NE(c, magenta);
+                 b.clicca_widget(1);  // SELECT
+                 ++clic_serie;
+             }},
+            {stato_quv3_menu, [&](banco& b, quv3_gui& q, gui&) {
+                 EXPECT_STREQ(opzioni_correnti.serie_corrente, "86_tribute");
+                 EXPECT_NE(q.serie, nullptr);
                  b.clicca_widget(10);  // RACE
                  ++clic;
              }},
@@ -144,47 +160,89 @@ TEST(Interfaccia, FromTheIntroToTheDriverSlotByClicks)
                  b.salva_schermata("evento");
                  testo_lunghezza = g.leggi_testo(16);
                  testo_giri = g.leggi_testo(17);
-                 EXPECT_NE(q.schermo_evento->circuito, nullptr);
+                 ASSERT_NE(q.schermo_evento->circuito, nullptr);
+                 char t[32];
+                 std::snprintf(t, sizeof t, "%1.0f MTS",
+                               static_cast<double>(q.schermo_evento->circuito->lunghezza_totale));
+                 atteso_lunghezza = t;
+                 const descrittore_evento& d = q.schermo_evento->descrittore;
+                 for (int s = 0; s < d.numero_sessioni; ++s)
+                     if ((d.tipo[s] & 3u) == 2u)
+                         atteso_giri = std::to_string(d.giri[s]);
                  EXPECT_NE(b.pixel_virtuale(20, 30), magenta);
                  b.clicca_widget(1);  // SELECT
                  ++clic;
              }},
-            {stato_quv3_posto, [&](banco& b, quv3_gui& q, gui& g) {
+            {stato_quv3_posto, [&](banco& b, quv3_gui&, gui& g) {
                  b.salva_schermata("posto");
                  EXPECT_STREQ(g.leggi_testo(17), "FREE!");
+                 giradischi = riquadro(b, 4.1f, 16, 43.8f, 32);
+                 b.salta(2700);
+             }},
+            {stato_quv3_posto, [&](banco& b, quv3_gui& q, gui&) {
+                 // The turntable has turned.
+                 EXPECT_NE(riquadro(b, 4.1f, 16, 43.8f, 32), giradischi);
                  EXPECT_NE(q.evento_, nullptr);
                  b.clicca_widget(1);  // SELECT
                  ++clic;
              }},
             {stato_quv3_gara, [&](banco& b, quv3_gui& q, gui&) {
                  // The confirmed slot starts the race with the in-race menu open.
-                 EXPECT_NE(q.partita, nullptr);
+                 ASSERT_NE(q.partita, nullptr);
+                 EXPECT_EQ(q.partita->stato, partita_gui::stato_menu);
                  EXPECT_NE(q.evento_, nullptr);
-                 b.clicca_widget(0);  // LEAVE
+                 b.clicca_widget(partita_gui::widget_riprendi);  // RESUME
+                 ++clic;
              }},
-            {stato_quv3_gara, [&](banco& b, quv3_gui&, gui&) {
-                 b.clicca_widget(151);  // YES
-             }},
+            // Frames of the race are dear in software: the next steps wait a few frames, not transitions.
+            {stato_quv3_gara, [&](banco& b, quv3_gui& q, gui&) {
+                 EXPECT_EQ(q.partita->stato, partita_gui::stato_guida);
+                 b.salva_schermata("guida");
+                 b.premi_tasto(SDLK_ESCAPE);
+             }, 3},
+            {stato_quv3_gara, [&](banco& b, quv3_gui& q, gui&) {
+                 EXPECT_EQ(q.partita->stato, partita_gui::stato_menu);
+                 b.clicca_widget(partita_gui::widget_abbandona);  // LEAVE
+             }, 5},
+            {stato_quv3_gara, [&](banco& b, quv3_gui&, gui& g) {
+                 EXPECT_EQ(g.effetto, effetto_richiesta);
+                 b.clicca_widget(partita_gui::widget_si);  // YES
+             }, 3},
             {stato_quv3_menu, [&](banco& b, quv3_gui& q, gui&) {
                  EXPECT_EQ(q.evento_, nullptr);
+                 frame_quit = b.frame();
                  b.clicca_widget(0);  // QUIT
              }},
         },
-        stati));
+        stati, o));
     EXPECT_EQ(esito, 0);
-    EXPECT_EQ(clic, 4);
-    const std::vector<int32_t> attesi = {stato_quv3_intro, stato_quv3_menu, stato_quv3_evento, stato_quv3_posto,
-                                         stato_quv3_gara, stato_quv3_menu};
+    EXPECT_EQ(clic, 5) << "intro, RACE, SELECT, SELECT, RESUME";
+    EXPECT_EQ(clic_serie, 2);
+    // Button down in the frame after the step, up in the next, whose update returns 1: that frame is the
+    // run's last.
+    EXPECT_EQ(b.frame(), frame_quit + 3);
+    EXPECT_EQ(stati.back(), stato_quv3_reset);
+    const std::vector<int32_t> attesi = {stato_quv3_intro, stato_quv3_menu, stato_quv3_serie, stato_quv3_menu,
+                                         stato_quv3_evento, stato_quv3_posto, stato_quv3_gara, stato_quv3_menu};
     std::vector<int32_t> senza_reset;
     for (int32_t s : stati)
         if (s != stato_quv3_reset)
             senza_reset.push_back(s);
     EXPECT_EQ(senza_reset, attesi);
+    EXPECT_EQ(cambi, 7);
+    EXPECT_EQ(testo_lunghezza, atteso_lunghezza);
     EXPECT_NE(testo_lunghezza.find(" MTS"), std::string::npos) << testo_lunghezza;
+    EXPECT_EQ(testo_giri, atteso_giri);
     EXPECT_FALSE(testo_giri.empty());
     const std::string l = b.log();
     EXPECT_EQ(l.find("ERRORE!"), std::string::npos) << l;
+    EXPECT_EQ(l.find("Exception!"), std::string::npos) << l;
 }
+
+INSTANTIATE_TEST_SUITE_P(Interfaccia, Percorso, ::testing::Values(dimensione{800, 600}, dimensione{1280, 720}),
+                         [](const ::testing::TestParamInfo<dimensione>& i) {
+                             return std::to_string(i.param.larghezza) + "x" + std::to_string(i.param.altezza);
+                         });
 
 TEST(Interfaccia, APendingErrorCodeOpensItsDialogOnTheMainMenu)
 {

@@ -228,10 +228,16 @@ void info_circuito_ia::carica_appreso(circuito_modello* circuito, const char* no
     char percorso[256];
     std::snprintf(percorso, sizeof percorso, "circuiti/%s/config/ia_%s%s", circuito->nome, nome_veicolo, finale);
     std::FILE* prova = std::fopen(percorso, "r");
-    if (prova == nullptr)
+    if (prova == nullptr) {
         std::snprintf(percorso, sizeof percorso, "veicoli/%s/config/ia_%s%s", nome_veicolo, circuito->nome, finale);
-    else
-        std::fclose(prova);
+        prova = std::fopen(percorso, "r");
+    }
+    if (prova == nullptr) {
+        // No learned file yet, as before the first race of this pair: a new search, not a fault.
+        LOG_QUV(1, percorso, 0);
+        throw "nessun file appreso";
+    }
+    std::fclose(prova);
     file f(percorso, file_lettura);
     leggi_appreso(f.flusso, circuito);
 }

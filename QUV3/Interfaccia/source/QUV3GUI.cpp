@@ -96,6 +96,9 @@ quv3_gui::quv3_gui(bool opzioni)
         opzioni_correnti.carica_serie_evento();
         try {
             serie = carica_serie(opzioni_correnti.serie_corrente);
+            // A name no roster has loads the first series instead: the current one is not installed.
+            if (std::strncmp(serie->nome, opzioni_correnti.serie_corrente, voce_serie::lunghezza_nome) != 0)
+                throw "serie corrente non installata";
             serie->carica_veicoli();
             std::snprintf(voce.nome, sizeof voce.nome, "%s", serie->nome);
             std::snprintf(voce.cartella, sizeof voce.cartella, "%s", serie->cartella);

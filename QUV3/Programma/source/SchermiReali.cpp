@@ -18,12 +18,9 @@ int menu_principale::aggiorna()
     return stato_esecuzione > 0 ? 1 : esito;
 }
 
-void menu_principale::disegna()
-{
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    interfaccia->disegna();
-}
+// Nothing clears the frame: every full-screen layout draws its own background, and the first frame of a
+// state draws nothing.
+void menu_principale::disegna() { interfaccia->disegna(); }
 
 schermo_pannello::schermo_pannello(bool) : pannello(new gui("gui/", "GUI_Font", "musica/"))
 {

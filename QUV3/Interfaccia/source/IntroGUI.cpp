@@ -89,43 +89,43 @@ void intro_gui::disegna(gui& g)
     const int32_t t = orologio.tempo();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    if (t < 15000) {
-        if (t < 7350) {
-            const float h = static_cast<float>(t) / 7350.0f;
-            glDisable(GL_TEXTURE_2D);
-            glColor4f(0, 0, 0, 1 - h);
-            glBegin(GL_QUADS);
-            glVertex2f(0, 0);
-            glVertex2f(80, 0);
-            glVertex2f(80, 60);
-            glVertex2f(0, 60);
-            glEnd();
-            glEnable(GL_TEXTURE_2D);
-            logo_riflesso(g, 38 + (10 - 38) * h, 29 + (15 - 29) * h, 4 + 56 * h, 2 + 28 * h, h);
-        } else if (t < 14000) {
-            const int gg = t % 1850;
-            const int k = gg <= 100 ? gg : gg <= 300 ? 200 - gg : gg <= 400 ? gg - 300 : 500 - gg;
-            if (k > 0) {
-                for (int i = 0; i < 8; ++i) {
-                    const float dx = static_cast<float>(k) / 40.0f * static_cast<float>(i) / 8.0f * ((i & 1) ? 1.0f : -1.0f);
-                    glColor4f(1, 1, 1, 0.125f);
-                    g.disegna_logo(10 + dx, 15, 60, 30);
-                    glColor4f(1, 1, 1, 1.0f / 64.0f);
-                    g.disegna_logo(10 + dx, 15, 60, -30);
-                }
-            } else {
-                logo_riflesso(g, 10, 15, 60, 30, 1);
+    // The logo's last move ends at 15 s, where the credits start: it rests there with its caption.
+    if (t < 7350) {
+        const float h = static_cast<float>(t) / 7350.0f;
+        glDisable(GL_TEXTURE_2D);
+        glColor4f(0, 0, 0, 1 - h);
+        glBegin(GL_QUADS);
+        glVertex2f(0, 0);
+        glVertex2f(80, 0);
+        glVertex2f(80, 60);
+        glVertex2f(0, 60);
+        glEnd();
+        glEnable(GL_TEXTURE_2D);
+        logo_riflesso(g, 38 + (10 - 38) * h, 29 + (15 - 29) * h, 4 + 56 * h, 2 + 28 * h, h);
+    } else if (t < 14000) {
+        const int gg = t % 1850;
+        const int k = gg <= 100 ? gg : gg <= 300 ? 200 - gg : gg <= 400 ? gg - 300 : 500 - gg;
+        if (k > 0) {
+            for (int i = 0; i < 8; ++i) {
+                const float dx = static_cast<float>(k) / 40.0f * static_cast<float>(i) / 8.0f * ((i & 1) ? 1.0f : -1.0f);
+                glColor4f(1, 1, 1, 0.125f);
+                g.disegna_logo(10 + dx, 15, 60, 30);
+                glColor4f(1, 1, 1, 1.0f / 64.0f);
+                g.disegna_logo(10 + dx, 15, 60, -30);
             }
         } else {
-            const float l = std::min(1.0f, static_cast<float>(t - 14000) / 1000.0f);
-            glColor4f(1, 1, 1, 1);
-            g.disegna_logo(10 - 9 * l, 15 + 30 * l, 60 - 42 * l, 30 - 21 * l);
-            glColor4f(1, 1, 1, 0.125f);
-            g.disegna_logo(10 - 9 * l, 15 - 30 * l, 60 - 42 * l, -(30 - 21 * l));
-            if (l >= 1.0f)
-                g.scrivi_testo("CLICK OR PRESS ESC", 1, 55, 1);
+            logo_riflesso(g, 10, 15, 60, 30, 1);
         }
     } else {
+        const float l = std::min(1.0f, static_cast<float>(t - 14000) / 1000.0f);
+        glColor4f(1, 1, 1, 1);
+        g.disegna_logo(10 - 9 * l, 15 + 30 * l, 60 - 42 * l, 30 - 21 * l);
+        glColor4f(1, 1, 1, 0.125f);
+        g.disegna_logo(10 - 9 * l, 15 - 30 * l, 60 - 42 * l, -(30 - 21 * l));
+        if (l >= 1.0f)
+            g.scrivi_testo("CLICK OR PRESS ESC", 1, 55, 1);
+    }
+    if (t >= 15000) {
         const float s = scorrimento_crediti(t);
         for (int n = 0; n < numero_righe_crediti; ++n) {
             float alfa, x, y;

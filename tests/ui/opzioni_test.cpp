@@ -164,7 +164,8 @@ struct riga {
 TEST(SchermoOpzioni, ChangesOnEveryPageReachTheFileAfterSave)
 {
     const int32_t flag_prima = flag_simulazione;
-    // Each expected value worked out from the defaults: volumes 1.0, pass mask 15, reflections 1, detail 0.5,
+    // Each expected value worked out from the defaults: volumes 1.0, pass mask 15, reflections and shadows 1,
+    // no stereo, detail 0.5,
     // mode 0, bindings 0 = 28 and 4 = 'q' (set below), 16 clients, screen width 0.27 m, slot 0, computer
     // drivers' strength 1.0 and number 32, simulation flags 0.
     const std::vector<riga> righe = {
@@ -180,6 +181,15 @@ TEST(SchermoOpzioni, ChangesOnEveryPageReachTheFileAfterSave)
          [](const opzioni& o) { return o.qualita_riflessi; }, 2},
         {"video 44 makes the detail coarser: 0.5 to 1.0", opzioni_gui::widget_video, opzioni_gui::pagina_video,
          {clic(44)}, [](const opzioni& o) { return o.fattore_lod; }, 1.0},
+        {"video 65 clears the shadow pass", opzioni_gui::widget_video, opzioni_gui::pagina_video, {clic(65)},
+         [](const opzioni& o) { return o.passate_render & 8; }, 0, false},
+        {"video 68 sets the shadow pass", opzioni_gui::widget_video, opzioni_gui::pagina_video, {clic(68)},
+         [](const opzioni& o) { return o.passate_render & 8; }, 8},
+        {"video 68 with shadows 2", opzioni_gui::widget_video, opzioni_gui::pagina_video, {},
+         [](const opzioni& o) { return o.qualita_ombre; }, 2},
+        // Without quad-buffer stereo before it, side-by-side needs no new display: SAVE still saves.
+        {"video 73 side-by-side stereo", opzioni_gui::widget_video, opzioni_gui::pagina_video, {clic(73)},
+         [](const opzioni& o) { return o.flag_video & 0x300; }, 0x200},
         {"input 72 keyboard mode", opzioni_gui::widget_input, opzioni_gui::pagina_input, {clic(72)},
          [](const opzioni& o) { return o.modo_controllo; }, 2},
         {"input binding 0 takes 'q'", opzioni_gui::widget_input, opzioni_gui::pagina_input, {clic(10), tasti({SDLK_q})},

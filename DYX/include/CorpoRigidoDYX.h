@@ -154,8 +154,4 @@ private:
     void velocita_angolare(const double L[3], double w[3]) const;
     void interpola_chiavi(float tempo, float out[7]) const;
     void azzera_chiavi();
-
-    // Fixed contact buffers reused by every pass; no allocation during a step.
-    contatto_dy contatti_a_[MAX_CONTATTI_DY];
-    contatto_dy contatti_b_[MAX_CONTATTI_DY];
 };

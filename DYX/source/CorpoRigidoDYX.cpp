@@ -67,8 +67,6 @@ corpo_rigido_dy::corpo_rigido_dy(const char* nome)
     sagoma = crea_sagoma(SAGOMA_VUOTA, 0, 0, 0.0f);
     sagoma->imposta_cinematica(cinematica);
     memset(&riproduzione, 0, sizeof riproduzione);
-    memset(contatti_a_, 0, sizeof contatti_a_);
-    memset(contatti_b_, 0, sizeof contatti_b_);
 }
 
 corpo_rigido_dy::~corpo_rigido_dy()
@@ -202,6 +200,13 @@ void corpo_rigido_dy::applica_rotazione(float angolo, float ax, float ay, float 
 
 // ---------------------------------------------------------------------------------------------
 // Contact passes.
+
+namespace {
+// The contact records of one pass, filled and used within it: one set per stepping thread rather than
+// 2.5 KB in every body. No allocation during a step.
+thread_local contatto_dy contatti_a_[MAX_CONTATTI_DY];
+thread_local contatto_dy contatti_b_[MAX_CONTATTI_DY];
+}  // namespace
 
 void corpo_rigido_dy::calcola_contatto_terreno(terreno_dy* terreno, int)
 {

@@ -47,8 +47,8 @@ TEST(MemoriaVeicolo, AFirstDemoCarTakesAtMost64KBAndASecondSharesItsTyreTables)
     {
         due_veicoli d;
         EXPECT_LE(d.byte_primo, 64000);
-        // A second car adds no compound tables (two of 7.3 KB for the first): 43.6 KB today.
-        EXPECT_LE(d.byte_secondo, 44000);
+        // A second car adds no compound tables (two of 7.3 KB for the first): 41.1 KB today.
+        EXPECT_LE(d.byte_secondo, 42000);
         EXPECT_GE(d.byte_primo - d.byte_secondo, 2 * static_cast<int64_t>(sizeof(tabella_mescole_dy)));
 
         // The two front tyres share one compound table, the rear ones another, and so do the second car's.

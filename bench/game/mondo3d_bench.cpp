@@ -1,14 +1,15 @@
 // The world's 3D view of the demo circuit under the display's own GL window (llvmpipe under Xvfb).
-// BM_FrameMondo/n/ombre/auto/w: one frame at 1280 x 720 with n cars on the grid and the obstacles, seen
-// from the chase camera of the last car, the shadow map through its frame buffer (ombre 1) or no shadows
-// (0), the cars drawn (auto 1) or held, which leaves them out (0), in a viewport w wide of the 16:9 window
-// (1280 the whole); ends with glFinish. BM_FrameMondo/20/1/1/1280/senza: the same without the parts of
-// the scene in the mask senza (1 the terrain, 2 the sky dome, 4 the circuit's models). The variants tell
-// where a frame's time goes. The counters give the resident size after the view is built and its first frames
-// drawn, and what the world and its view added to it. BM_CostruisciVista/n: the view's build from a
-// world of n cars. BM_ImpostaTelecamere: the demo car's cameras 0 to 3 set up in the view (projection,
-// view, shadow settings, listener and acoustics), reported. Goals (Release): a frame of 20 cars >= 30 fps (33 ms); the build <= 1 s; a 20-car
-// race within 200 MB resident.
+// BM_FrameMondo/n/ombre/auto/w/senza/pp: one frame at 1280 x 720 with n cars on the grid and the
+// obstacles, seen from the chase camera of the last car; the shadow map through its frame buffer (ombre 1)
+// or no shadows (0); the cars drawn (auto 1) or held, which leaves them out (0); in a viewport w wide of
+// the 16:9 window (1280 the whole); without the parts of the scene in the mask senza (1 the terrain, 2 the
+// sky dome, 4 the circuit's models); with post-processing pipeline pp (0 none); ends with glFinish. The
+// variants tell where a frame's time goes. The counters give the resident size after the view is built
+// and its first frames drawn, and what the world and its view added to it. BM_CostruisciVista/n: the
+// view's build from a world of n cars. BM_ImpostaTelecamere: the demo car's cameras 0 to 3 set up in the
+// view (projection, view, shadow settings, listener and acoustics), reported.
+// Goals (Release): a frame of 20 cars >= 30 fps (33 ms); the build <= 1 s; a 20-car race within 200 MB
+// resident.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -92,7 +93,7 @@ public:
         precedente_ = fs::current_path();
         char modello[] = "/tmp/quvbench-XXXXXX";
         radice_ = mkdtemp(modello);
-        for (const char* c : {"circuiti/demo", "veicoli/gt86", "materiali", "oggetti", "suoni"}) {
+        for (const char* c : {"circuiti/demo", "veicoli/gt86", "materiali", "oggetti", "suoni", "postprocessing"}) {
             fs::create_directories(radice_ + "/" + c);
             fs::copy(fs::path(QUV_BENCH_RUN) / c, radice_ + "/" + c,
                      fs::copy_options::recursive | fs::copy_options::overwrite_existing);
@@ -184,6 +185,13 @@ void BM_FrameMondo(benchmark::State& state)
             return;
         }
         imposta_vista_schermo(lato);
+        if (state.range(5) > 0) {
+            imposta_postprocessing(static_cast<int>(state.range(5)), larghezza, altezza);
+            if (postprocessore_corrente == nullptr) {
+                state.SkipWithError("no post-processing pipeline");
+                return;
+            }
+        }
         mondoQUV3d* vista = w.mondo->ottieni_mondoQUV3d();
         vista->modo_telecamera = 3;
         const int senza = state.range(4);
@@ -213,19 +221,21 @@ void BM_FrameMondo(benchmark::State& state)
             }
         rilascia(vista);
         imposta_fbo_ombre(false, 0, 0);
+        imposta_postprocessing(0, 0, 0);
     }
     opzioni_correnti.passate_render = passate;
 }
 BENCHMARK(BM_FrameMondo)
-    ->Args({20, 1, 1, larghezza, 0})
-    ->Args({20, 0, 1, larghezza, 0})
-    ->Args({20, 1, 0, larghezza, 0})
-    ->Args({1, 1, 1, larghezza, 0})
-    ->Args({20, 1, 1, larghezza / 4, 0})
-    ->Args({20, 1, 1, larghezza, 1})
-    ->Args({20, 1, 1, larghezza, 2})
-    ->Args({20, 1, 1, larghezza, 4})
-    ->Args({20, 1, 1, larghezza, 7})
+    ->Args({20, 1, 1, larghezza, 0, 0})
+    ->Args({20, 0, 1, larghezza, 0, 0})
+    ->Args({20, 1, 0, larghezza, 0, 0})
+    ->Args({1, 1, 1, larghezza, 0, 0})
+    ->Args({20, 1, 1, larghezza / 4, 0, 0})
+    ->Args({20, 1, 1, larghezza, 1, 0})
+    ->Args({20, 1, 1, larghezza, 2, 0})
+    ->Args({20, 1, 1, larghezza, 4, 0})
+    ->Args({20, 1, 1, larghezza, 7, 0})
+    ->Args({20, 1, 1, larghezza, 0, 1})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0)
     ->UseRealTime();

@@ -73,12 +73,12 @@ std::string ia_breve()
     return t;
 }
 
-impostazioni per_gara(const char* veicolo_pilota = "gt86")
+impostazioni per_gara(const char* veicolo_pilota = "gt86", int larghezza = 400, int altezza = 300)
 {
     impostazioni i;
     i.interfaccia = true;
-    i.larghezza = 400;
-    i.altezza = 300;
+    i.larghezza = larghezza;
+    i.altezza = altezza;
     i.file["circuiti/demo/config/evento_86_tribute.config"] = evento_prova;
     i.file["veicoli/gt86/config/roster_86_tribute.config"] = roster(veicolo_pilota);
     i.file["veicoli/gt86/config/ia.config"] = ia_breve();
@@ -607,4 +607,264 @@ TEST(Setup, SaveLoadPageWritesAndReadsItsSlotsAndChoicesAndReportsWhatFails)
     const int esito = b.esegui(alla_gara(s));
     EXPECT_EQ(esito, 0);
     EXPECT_EQ(b.log().find("attenzione: problema con menu toolbox"), std::string::npos) << b.log();
+}
+
+namespace {
+
+// Replaces the one occurrence of da in the file with a.
+void sostituisci(const fs::path& p, const std::string& da, const std::string& a)
+{
+    std::string t = leggi_file(p);
+    const size_t i = t.find(da);
+    ASSERT_NE(i, std::string::npos) << p << ": " << da;
+    t.replace(i, da.size(), a);
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << t;
+}
+
+// The fixture car "prova": the demo car without fuel tank (and so without the engine and the engine's
+// electronics), with three front compounds and two rear ones, a rear camber of no steps, and a third gear
+// whose range reaches below the second's. Its wheels page has a button for the third compound.
+void prepara_prova(const fs::path& cartella)
+{
+    const fs::path prova = cartella / "veicoli/prova";
+    fs::copy(cartella / "veicoli/gt86", prova, fs::copy_options::recursive);
+    for (const auto& voce : fs::directory_iterator(prova / "config"))
+        if (voce.path().filename().string().rfind("roster_", 0) == 0)
+            fs::remove(voce.path());
+    // The presentation's pictures named after the car.
+    for (const char* nome : {"occlusionmap", "bianco", "strumenti"})
+        fs::copy_file(prova / "materiali" / (std::string(nome) + "_gt86.bmp"),
+                      prova / "materiali" / (std::string(nome) + "_prova.bmp"));
+    const fs::path m = prova / "modelli";
+    sostituisci(m / "veicolo.dyxm", "SERBATOIO serbatoio 0 0.35 0.6\n", "");
+    sostituisci(m / "veicolo.dyxm", "MOTORE motore 6 0 0 0.5 -1.0 1 0\n", "");
+    sostituisci(m / "veicolo.dyxm", "ASR asr\n0\n2 3\n", "");
+    sostituisci(m / "veicolo.dyxm", "MAPPAMOTORE mappa\n0\n0\n", "");
+    // A third front compound: the second one again.
+    std::istringstream in(leggi_file(m / "pneumatico_ant.dyxm"));
+    std::vector<std::string> righe;
+    for (std::string r; std::getline(in, r);)
+        righe.push_back(r);
+    std::string t;
+    for (size_t i = 0; i < righe.size(); ++i) {
+        if (righe[i].rfind("MAXVELSVERG", 0) == 0)
+            for (size_t j = 46; j < 79; ++j)
+                t += righe[j] + "\n";
+        t += (righe[i] == "MESCOLA 0 2 2" ? std::string("MESCOLA 0 3 3") : righe[i]) + "\n";
+    }
+    std::ofstream(m / "pneumatico_ant.dyxm", std::ios::binary | std::ios::trunc) << t;
+    sostituisci(m / "sosp_post_sx.dyxm", "CAMPANATURA -2 0 4", "CAMPANATURA -2 0 0");
+    sostituisci(m / "cambio.dyxm", "MARCIA 0.42 0.605 4", "MARCIA 0.25 0.60 4");
+    sostituisci(prova / "gui/setup_ruote.gui", "0 BOTTONE 2 2 14 4 BACK",
+                "102 BOTTONE 72 8 6 4 3RD\n0 BOTTONE 2 2 14 4 BACK");
+}
+
+}  // namespace
+
+TEST(Setup, AFixtureCarWithoutTankAndWithUnevenCompoundsGearsAndStepsKeepsTheRulesOfTheBinding)
+{
+    // The engine-less car's view draws slowly in software: the smallest window.
+    banco b(per_gara("prova", 200, 150));
+    prepara_prova(b.cartella());
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    auto s = std::make_shared<std::vector<passo_gara>>();
+    auto t0 = std::make_shared<int32_t>(0);
+    // Driving with the in-car page open: no fuel slider, and the race goes on.
+    s->push_back({3, [](gara& g) {
+                      ASSERT_STREQ(g.v()->nome, "prova");
+                      EXPECT_EQ(g.v()->serbatoi.numero, 0);
+                      EXPECT_EQ(g.v()->ruota(0)->mescola.massimo, 3);
+                      EXPECT_EQ(g.v()->ruota(2)->mescola.massimo, 2);
+                      g.b.clicca_widget(partita_gui::widget_riprendi);
+                  }});
+    s->push_back({3, [](gara& g) {
+                      ASSERT_EQ(g.p->stato, partita_gui::stato_guida);
+                      g.b.premi_tasto('g');
+                  }});
+    s->push_back({3, [t0](gara& g) {
+                      EXPECT_TRUE(g.p->pagina_aperta);
+                      EXPECT_EQ(g.g.widget(partita_gui::widget_carburante).passi, 20);
+                      EXPECT_STREQ(g.g.widget(partita_gui::widget_carburante).testo_laterale, " %");
+                      *t0 = g.q.evento_->mondo->tempo();
+                  }});
+    s->push_back({6, [t0](gara& g) {
+                      EXPECT_TRUE(g.p->pagina_aperta);
+                      EXPECT_EQ(g.p->stato, partita_gui::stato_guida);
+                      EXPECT_GE(g.q.evento_->mondo->tempo(), *t0 + 6 * banco::ms_per_frame);
+                      g.b.premi_tasto('g');
+                  }});
+    s->push_back({3, [](gara& g) {
+                      EXPECT_FALSE(g.p->pagina_aperta);
+                      g.b.premi_tasto(SDLK_ESCAPE);
+                  }});
+    s->push_back({3, [](gara& g) { EXPECT_EQ(g.p->stato, partita_gui::stato_menu); }});
+    apri_setup(*s);
+    // Wheels: the rear camber without steps is not shown, its buttons do nothing, yet its slider writes it.
+    s->push_back({1, [](gara& g) { g.b.clicca_widget(10); }});
+    s->push_back({4, [](gara& g) {
+                      ASSERT_EQ(g.t()->stato, toolbox_gui::stato_ruote);
+                      const regolazione_dy& c = g.v()->sospensione(2)->campanatura;
+                      EXPECT_EQ(c.passi, 0);
+                      EXPECT_EQ(g.g.widget(50).passi, 20);
+                      EXPECT_STREQ(g.g.widget(50).testo_laterale, " %");
+                      EXPECT_FLOAT_EQ(c.valore, c.minimo + (c.massimo - c.minimo) * 0.5f);
+                      g.b.clicca_widget(52);
+                  }});
+    for (int w : {51, 102}) {
+        s->push_back({2, [w](gara& g) {
+                          const regolazione_dy& c = g.v()->sospensione(2)->campanatura;
+                          EXPECT_FLOAT_EQ(c.valore, c.minimo + (c.massimo - c.minimo) * 0.5f) << w;
+                          EXPECT_FLOAT_EQ(g.g.widget(50).valore, 0.5f);
+                          g.b.clicca_widget(w);
+                      }});
+    }
+    // The third compound reaches only the front wheels; each button shows the last wheel offering it.
+    s->push_back({2, [](gara& g) {
+                      const int atteso[4] = {2, 2, 0, 0};
+                      for (int i = 0; i < 4; ++i)
+                          EXPECT_EQ(g.v()->ruota(i)->mescola.valore, atteso[i]) << i;
+                  }});
+    s->push_back({1, [](gara& g) {
+                      EXPECT_TRUE(g.g.widget(100).selezionato);
+                      EXPECT_FALSE(g.g.widget(101).selezionato);
+                      EXPECT_TRUE(g.g.widget(102).selezionato);
+                      g.b.clicca_widget(0);
+                  }});
+    // Transmission: the final drive at 0.9 of its 10 steps goes to 1 and stays there; the third gear
+    // lowered below the second ends equal to it.
+    s->push_back({4, [](gara& g) {
+                      regolazione_dy& r = g.v()->differenziale(0)->rapporto_ponte;
+                      ASSERT_EQ(r.passi, 10);
+                      r.valore = r.minimo + (r.massimo - r.minimo) * 0.9f;
+                      g.b.clicca_widget(14);
+                  }});
+    s->push_back({4, [](gara& g) {
+                      ASSERT_EQ(g.t()->stato, toolbox_gui::stato_trasmissione);
+                      EXPECT_FLOAT_EQ(g.g.widget(31).valore, 0.9f);
+                      g.b.clicca_widget(33);
+                  }});
+    for (int volta = 0; volta < 2; ++volta) {
+        s->push_back({2, [volta](gara& g) {
+                          const regolazione_dy& r = g.v()->differenziale(0)->rapporto_ponte;
+                          EXPECT_FLOAT_EQ(g.g.widget(31).valore, 1.0f) << volta;
+                          EXPECT_FLOAT_EQ(r.valore, r.massimo) << volta;
+                          g.b.clicca_widget(volta == 0 ? 33 : 50);
+                      }});
+    }
+    s->push_back({2, [](gara& g) {
+                      const scatola_cambio_dy* c = g.v()->cambio(0);
+                      // From the middle of 0.25 .. 0.60 in 4 steps one down: 0.3375, still above the second.
+                      EXPECT_NEAR(c->marce[3].valore, 0.3375f, 1e-5f);
+                      EXPECT_GT(c->marce[3].valore, c->marce[2].valore);
+                      g.b.clicca_widget(50);
+                  }});
+    s->push_back({2, [](gara& g) {
+                      const scatola_cambio_dy* c = g.v()->cambio(0);
+                      EXPECT_FLOAT_EQ(c->marce[3].valore, c->marce[2].valore);
+                      EXPECT_FLOAT_EQ(c->rapporto_inverso[3], 1.0f / c->marce[2].valore);
+                      g.b.clicca_widget(0);
+                  }});
+    // Balance: without a tank the page shows no fuel and the rest works.
+    s->push_back({4, [](gara& g) { g.b.clicca_widget(15); }});
+    s->push_back({4, [](gara& g) {
+                      ASSERT_EQ(g.t()->stato, toolbox_gui::stato_bilanciamento);
+                      EXPECT_EQ(g.g.widget(16).passi, 20);
+                      EXPECT_STREQ(g.g.widget(16).testo_laterale, " %");
+                      const regolazione_dy& r = g.v()->pompe_freno.elemento(0)->ripartizione;
+                      EXPECT_EQ(g.g.widget(20).passi, r.passi);
+                      g.b.clicca_widget(22);
+                  }});
+    s->push_back({2, [](gara& g) {
+                      const regolazione_dy& r = g.v()->pompe_freno.elemento(0)->ripartizione;
+                      // 15 steps from the middle (7.5, shown at step 7) one up: step 8.
+                      EXPECT_NEAR(r.valore, al_passo(r, 8), 1e-5f);
+                  }});
+    s->push_back({30, [](gara& g) {
+                      EXPECT_EQ(g.t()->stato, toolbox_gui::stato_bilanciamento);
+                      g.b.salva_schermata("bilanciamento_senza_serbatoio");
+                      g.b.clicca_widget(0);
+                  }});
+    s->push_back({4, [](gara& g) { g.b.clicca_widget(toolbox_gui::widget_indietro); }});
+    s->push_back({3, [](gara& g) {
+                      EXPECT_EQ(g.p->setup, nullptr);
+                      EXPECT_EQ(g.p->stato, partita_gui::stato_menu);
+                  }});
+    const int esito = b.esegui(alla_gara(s));
+    EXPECT_EQ(esito, 0) << b.log();
+    const std::string l = b.log();
+    EXPECT_EQ(l.find("attenzione: problema con menu toolbox"), std::string::npos) << l;
+    EXPECT_EQ(l.find("serbatoio fuori range"), std::string::npos) << l;
+    EXPECT_EQ(l.find("attenzione! errore con menu partita!"), std::string::npos) << l;
+}
+
+TEST(Setup, InCarPageFuelSliderAndNewTyresOnlyInPractice)
+{
+    banco b(per_gara());
+    auto s = std::make_shared<std::vector<passo_gara>>();
+    auto usura = [](veicolo_modello* v, float x) {
+        for (int i = 0; i < v->ruote.numero; ++i)
+            v->ruota(i)->imposta_usura(x);
+    };
+    auto usate = [](veicolo_modello* v, float x) {
+        for (int i = 0; i < v->ruote.numero; ++i)
+            EXPECT_NEAR(v->ruota(i)->usura(), x, 1e-4f) << i;
+    };
+    auto guida_e_pagina = [&s]() {
+        s->push_back({3, [](gara& g) { g.b.clicca_widget(partita_gui::widget_riprendi); }});
+        s->push_back({3, [](gara& g) {
+                          ASSERT_EQ(g.p->stato, partita_gui::stato_guida);
+                          g.b.premi_tasto('g');
+                      }});
+    };
+    guida_e_pagina();
+    // The practice: Enter and the NEW_TYRES button fit new tyres.
+    s->push_back({3, [usura](gara& g) {
+                      ASSERT_TRUE(g.p->pagina_aperta);
+                      EXPECT_EQ(g.q.evento_->sessione, 0);
+                      const elemento_gui& f = g.g.widget(partita_gui::widget_carburante);
+                      EXPECT_EQ(f.passi, 40);
+                      EXPECT_STREQ(f.testo_laterale, " 20 KG");
+                      EXPECT_FLOAT_EQ(f.valore, 0.5f);
+                      usura(g.v(), 0.5f);
+                      g.b.premi_tasto(SDLK_RETURN);
+                  }});
+    s->push_back({2, [usura, usate](gara& g) {
+                      usate(g.v(), 0.0f);
+                      usura(g.v(), 0.4f);
+                      g.b.clicca_widget(partita_gui::widget_gomme_nuove);
+                  }});
+    s->push_back({2, [usate](gara& g) {
+                      usate(g.v(), 0.0f);
+                      // The fuel slider at a quarter of its bar: 10 of 40 kg.
+                      const elemento_gui& f = g.g.widget(partita_gui::widget_carburante);
+                      g.b.clicca(f.x + f.inizio_barra + 0.25f * f.lunghezza_barra + 0.1f, f.y + f.altezza / 2.0f);
+                  }});
+    s->push_back({3, [](gara& g) {
+                      const regolazione_dy& d = g.v()->serbatoio(0)->dimensioni;
+                      EXPECT_FLOAT_EQ(g.g.widget(partita_gui::widget_carburante).valore, 0.25f);
+                      EXPECT_FLOAT_EQ(d.valore, 10.0f);
+                      EXPECT_STREQ(g.g.widget(partita_gui::widget_carburante).testo_laterale, " 10 KG");
+                      g.b.salva_schermata("pagina");
+                      g.b.premi_tasto('g');
+                  }});
+    // The race: neither fits them.
+    s->push_back({3, [](gara& g) { g.b.premi_tasto(SDLK_ESCAPE); }});
+    s->push_back({3, [](gara& g) {
+                      ASSERT_EQ(g.p->stato, partita_gui::stato_menu);
+                      g.b.clicca_widget(partita_gui::widget_prossima);
+                  }});
+    s->push_back({3, [](gara& g) { ASSERT_EQ(g.q.evento_->sessione, 1); }});
+    guida_e_pagina();
+    s->push_back({3, [usura](gara& g) {
+                      ASSERT_TRUE(g.p->pagina_aperta);
+                      usura(g.v(), 0.5f);
+                      g.b.premi_tasto(SDLK_RETURN);
+                  }});
+    s->push_back({2, [usate](gara& g) {
+                      usate(g.v(), 0.5f);
+                      g.b.clicca_widget(partita_gui::widget_gomme_nuove);
+                  }});
+    s->push_back({2, [usate](gara& g) { usate(g.v(), 0.5f); }});
+    const int esito = b.esegui(alla_gara(s));
+    EXPECT_EQ(esito, 0);
 }

@@ -657,6 +657,8 @@ void prepara_prova(const fs::path& cartella)
     sostituisci(m / "cambio.dyxm", "MARCIA 0.42 0.605 4", "MARCIA 0.25 0.60 4");
     sostituisci(prova / "gui/setup_ruote.gui", "0 BOTTONE 2 2 14 4 BACK",
                 "102 BOTTONE 72 8 6 4 3RD\n0 BOTTONE 2 2 14 4 BACK");
+    // A page whose layout is missing.
+    fs::remove(prova / "gui/setup_ammo.gui");
 }
 
 }  // namespace
@@ -784,15 +786,20 @@ TEST(Setup, AFixtureCarWithoutTankAndWithUnevenCompoundsGearsAndStepsKeepsTheRul
                       g.b.salva_schermata("bilanciamento_senza_serbatoio");
                       g.b.clicca_widget(0);
                   }});
-    s->push_back({4, [](gara& g) { g.b.clicca_widget(toolbox_gui::widget_indietro); }});
+    // The dampers page has no layout: the setup screens close with their log line, back to the menu.
+    s->push_back({4, [](gara& g) {
+                      EXPECT_EQ(g.b.log().find("attenzione: problema con menu toolbox"), std::string::npos);
+                      g.b.clicca_widget(12);
+                  }});
     s->push_back({3, [](gara& g) {
                       EXPECT_EQ(g.p->setup, nullptr);
                       EXPECT_EQ(g.p->stato, partita_gui::stato_menu);
+                      EXPECT_EQ(g.q.stato, stato_quv3_gara);
                   }});
     const int esito = b.esegui(alla_gara(s));
     EXPECT_EQ(esito, 0) << b.log();
     const std::string l = b.log();
-    EXPECT_EQ(l.find("attenzione: problema con menu toolbox"), std::string::npos) << l;
+    EXPECT_NE(l.find("attenzione: problema con menu toolbox"), std::string::npos) << l;
     EXPECT_EQ(l.find("serbatoio fuori range"), std::string::npos) << l;
     EXPECT_EQ(l.find("attenzione! errore con menu partita!"), std::string::npos) << l;
 }
@@ -866,5 +873,77 @@ TEST(Setup, InCarPageFuelSliderAndNewTyresOnlyInPractice)
                   }});
     s->push_back({2, [usate](gara& g) { usate(g.v(), 0.5f); }});
     const int esito = b.esegui(alla_gara(s));
+    EXPECT_EQ(esito, 0);
+}
+
+// The binding of one slider on the panel itself, the button of the frame set by hand.
+TEST(Setup, SliderBindingShowsAndReadsBackByTheRulesOfStepsAndLimits)
+{
+    struct caso {
+        const char* nome;
+        float minimo, massimo, valore;
+        int passi;
+        int bottone;            // 0 none, 1 minus, 2 plus
+        const char* testo;      // the slider's text; the layout's " %" when the parameter is not shown
+        float valore_cursore;   // after reading back
+        float valore_letto;
+    };
+    const caso casi[] = {
+        {"piu_da_0_9_a_1", 0.0f, 1.0f, 0.9f, 10, 2, "0.9", 1.0f, 1.0f},
+        {"piu_a_1_resta_1", 0.0f, 1.0f, 1.0f, 10, 2, "1.0", 1.0f, 1.0f},
+        {"meno_a_0_resta_0", 2.0f, 4.0f, 2.0f, 4, 1, "2.0", 0.0f, 2.0f},
+        {"meno_un_passo", 2.0f, 4.0f, 3.0f, 4, 1, "3.0", 0.25f, 2.5f},
+        {"fra_i_passi_scende_al_passo", 8.0f, 15.0f, 11.5f, 7, 0, "11.5", 3.0f / 7.0f, 11.0f},
+        {"limiti_rovesciati", 10.0f, 0.0f, 4.0f, 5, 2, "4.0", 0.8f, 2.0f},
+        // Not shown: the slider keeps the layout's position (0.5) and steps (20), the buttons do nothing,
+        // and the slider still writes the parameter.
+        {"zero_passi", 2.0f, 4.0f, 3.7f, 0, 2, " %", 0.5f, 3.0f},
+        // Equal limits: the minus moves the unshown slider a third down (to the layout's 20 steps: 0.15), and
+        // the parameter stays at its one value.
+        {"limiti_uguali", 5.0f, 5.0f, 5.0f, 3, 1, " %", 0.15f, 5.0f},
+    };
+    banco b;
+    const int esito = b.esegui(sequenza({{2, [&](banco&, gui& g) {
+        for (const caso& c : casi) {
+            g.svuota();
+            ASSERT_TRUE(g.crea_cursore(10, "P", nullptr, 10, 10, 40, 3));
+            regolazione_dy p;
+            p.minimo = c.minimo;
+            p.massimo = c.massimo;
+            p.valore = c.valore;
+            p.passi = c.passi;
+            p.scala = 1.0f;
+            mostra_regolazione_se_cursore(g, 10, p, "%3.1f", nullptr, 1.0f);
+            const bool mostrato = std::strcmp(c.testo, " %") != 0;
+            EXPECT_EQ(g.widget(10).passi, mostrato ? c.passi : 20) << c.nome;
+            EXPECT_STREQ(g.widget(10).testo_laterale, c.testo) << c.nome;
+            g.widget_attivato = c.bottone > 0 ? 10 + c.bottone : -1;
+            leggi_regolazione_se_cursore(g, 10, p);
+            EXPECT_NEAR(g.leggi_valore_cursore(10), c.valore_cursore, 1e-6f) << c.nome;
+            EXPECT_NEAR(p.valore, c.valore_letto, 1e-5f) << c.nome;
+        }
+        // The texts: a divisor of exactly 1 stands for the scale; a current value comes first.
+        regolazione_dy p;
+        p.minimo = 0.0f;
+        p.massimo = 0.2f;
+        p.valore = 0.12f;
+        p.passi = 4;
+        p.scala = 0.01f;
+        mostra_cursore_regolazione(g, 10, p, "%3.0f%%", nullptr, 1.0f);
+        EXPECT_STREQ(g.widget(10).testo_laterale, " 12%");
+        mostra_cursore_regolazione(g, 10, p, "%3.0f MM", nullptr, 0.001f);
+        EXPECT_STREQ(g.widget(10).testo_laterale, "120 MM");
+        const float attuale = 0.05f;
+        mostra_cursore_regolazione(g, 10, p, "%1.0f(%1.0f)", &attuale, 1.0f);
+        EXPECT_STREQ(g.widget(10).testo_laterale, "5(12)");
+        // Past the panel's slots, or on a widget that is no slider, nothing happens.
+        ASSERT_TRUE(g.crea_bottone(20, "B", nullptr, 10, 20, 10, 3));
+        p.valore = 0.05f;
+        g.widget_attivato = -1;
+        leggi_regolazione_se_cursore(g, 20, p);
+        leggi_regolazione_se_cursore(g, 154, p);
+        mostra_regolazione_se_cursore(g, 200, p, "%f", nullptr, 1.0f);
+        EXPECT_FLOAT_EQ(p.valore, 0.05f);
+    }}}));
     EXPECT_EQ(esito, 0);
 }

@@ -461,8 +461,8 @@ TEST(Setup, SaveLoadPageWritesAndReadsItsSlotsAndChoicesAndReportsWhatFails)
 {
     banco b(per_gara());
     const fs::path setup = b.cartella() / "veicoli/gt86/setup";
-    // Slot 2 cannot be written (a folder stands where its file goes); slot 3 holds a setup whose body does
-    // not belong to this car.
+    // Slot 2 cannot be written (a folder stands where its file goes, which reads as no setup file); slot 3
+    // holds a setup whose body does not belong to this car.
     fs::create_directories(setup / "demo_2.setup");
     {
         std::ofstream f(setup / "demo_3.setup");
@@ -607,6 +607,7 @@ TEST(Setup, SaveLoadPageWritesAndReadsItsSlotsAndChoicesAndReportsWhatFails)
     const int esito = b.esegui(alla_gara(s));
     EXPECT_EQ(esito, 0);
     EXPECT_EQ(b.log().find("attenzione: problema con menu toolbox"), std::string::npos) << b.log();
+    EXPECT_NE(b.log().find("File non QUVS"), std::string::npos);
 }
 
 namespace {
@@ -659,6 +660,8 @@ void prepara_prova(const fs::path& cartella)
                 "102 BOTTONE 72 8 6 4 3RD\n0 BOTTONE 2 2 14 4 BACK");
     // A page whose layout is missing.
     fs::remove(prova / "gui/setup_ammo.gui");
+    fs::create_directories(prova / "setup");
+    std::ofstream(prova / "setup/demo.session") << "SETUPQUALIFICA 7\nSETUPGARA -4\n";
 }
 
 }  // namespace
@@ -786,6 +789,22 @@ TEST(Setup, AFixtureCarWithoutTankAndWithUnevenCompoundsGearsAndStepsKeepsTheRul
                       g.b.salva_schermata("bilanciamento_senza_serbatoio");
                       g.b.clicca_widget(0);
                   }});
+    // A choice file naming slots that do not exist: neither names a setup, nothing is selected.
+    s->push_back({4, [](gara& g) { g.b.clicca_widget(toolbox_gui::widget_salvacarica); }});
+    s->push_back({3, [](gara& g) {
+                      ASSERT_EQ(g.t()->stato, toolbox_gui::stato_salvacarica);
+                      EXPECT_EQ(g.t()->slot_qualifica, 7);
+                      EXPECT_EQ(g.t()->slot_gara, -4);
+                      EXPECT_STREQ(g.g.leggi_testo(34), "< NO SETUP >");
+                      EXPECT_STREQ(g.g.leggi_testo(39), "< NO SETUP >");
+                      for (int i = 0; i < 3; ++i) {
+                          EXPECT_FALSE(g.g.widget(31 + i).selezionato) << i;
+                          EXPECT_FALSE(g.g.widget(36 + i).selezionato) << i;
+                      }
+                      g.b.clicca_widget(toolbox_gui::widget_indietro);
+                  }});
+    s->push_back({3, [](gara& g) { EXPECT_EQ(g.p->setup, nullptr); }});
+    apri_setup(*s);
     // The dampers page has no layout: the setup screens close with their log line, back to the menu.
     s->push_back({4, [](gara& g) {
                       EXPECT_EQ(g.b.log().find("attenzione: problema con menu toolbox"), std::string::npos);

@@ -3,7 +3,7 @@
 # nothing when all are present.
 set -e
 pkgs="cmake ninja-build g++ pkg-config libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri zlib1g-dev
-libminizip-dev libogg-dev libvorbis-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth locales $*"
+libminizip-dev libogg-dev libvorbis-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool locales $*"
 missing=""
 for p in $pkgs; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -51,6 +51,8 @@ struct gruppo_molla_ammortizzatore_dy {
     void leggi_setup(lettore_dyx& l);
 };
 
+struct curve_sospensione_dy;
+
 // The travel and the six kinematic channels of a suspension, each a polynomial in the travel.
 struct cinematica_sospensione_dy {
     static constexpr int MAX_PUNTI = 16;
@@ -61,12 +63,27 @@ struct cinematica_sospensione_dy {
     float valore[NUM_CANALI] = {};   // hub x, y, z (vehicle frame, m); caster, toe, camber (rad)
     float derivata[NUM_CANALI] = {}; // d/dx of each
     float impulso = 0.0f;        // J: impulse on the travel gathered this step
-    int32_t punti = 0;           // number of points P
-    float corse[MAX_PUNTI] = {};                  // travel at each point
-    float coefficienti[NUM_CANALI][MAX_PUNTI] = {};  // lowest power first
+    const curve_sospensione_dy* curve = nullptr;  // the file's polynomials, shared; held by the suspension
 
     void valuta(float x);
     void aggiungi_impulso(const float forza[3], const float coppia[3]);
+};
+
+// The travel points of a suspension file and its six channels as polynomials in the travel, with the
+// coefficients of their derivatives: worked out once at load and never written again, shared by every
+// suspension whose file and mounting give the same curves.
+struct curve_sospensione_dy : public oggetto {
+    static constexpr int MAX_PUNTI = cinematica_sospensione_dy::MAX_PUNTI;
+    static constexpr int NUM_CANALI = cinematica_sospensione_dy::NUM_CANALI;
+
+    int32_t punti = 0;                                 // number of points P
+    float corse[MAX_PUNTI] = {};                       // travel at each point
+    float coefficienti[NUM_CANALI][MAX_PUNTI] = {};    // lowest power first
+    float derivate[NUM_CANALI][MAX_PUNTI] = {};        // of the derivative: (i + 1) x coefficient i + 1
+
+    curve_sospensione_dy();
+    ~curve_sospensione_dy() override;
+    bool uguale(const curve_sospensione_dy& altra) const;
 };
 
 // One wheel on the body: one degree of freedom, the travel.
@@ -110,7 +127,7 @@ public:
     void calcola_impulso();
 
 private:
-    void carica(file& f);
+    void carica(file& f, curve_sospensione_dy& curve);
 };
 
 // Torsion spring between the travels of two suspensions.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "KQ_Cache.h"
 #include "UtilitaMeccanicaDYX.h"
 
 using meccanica_dy::massimo;
@@ -201,17 +202,44 @@ void gruppo_molla_ammortizzatore_dy::leggi_setup(lettore_dyx& l)
 
 void cinematica_sospensione_dy::valuta(float x)
 {
+    const curve_sospensione_dy& k = *curve;
+    const int ultimo = k.punti - 1;
+    float v[NUM_CANALI], d[NUM_CANALI];
     for (int c = 0; c < NUM_CANALI; c++) {
-        float v = 0.0f, d = 0.0f, potenza = 1.0f;
-        for (int i = 0; i < punti; i++) {
-            v += coefficienti[c][i] * potenza;
-            if (i + 1 < punti)
-                d += (i + 1) * coefficienti[c][i + 1] * potenza;
+        float potenza = 1.0f;
+        v[c] = 0.0f;
+        d[c] = 0.0f;
+        for (int i = 0; i < ultimo; i++) {
+            v[c] += k.coefficienti[c][i] * potenza;
+            d[c] += k.derivate[c][i] * potenza;
             potenza *= x;
         }
-        valore[c] = v;
-        derivata[c] = d;
+        v[c] += k.coefficienti[c][ultimo] * potenza;
     }
+    for (int c = 0; c < NUM_CANALI; c++) {
+        valore[c] = v[c];
+        derivata[c] = d[c];
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Suspension curves.
+
+namespace {
+// Registered by the path of their file; a hit is shared only when its curves are those just worked out.
+cache<curve_sospensione_dy*, 256> cache_curve;
+}  // namespace
+
+curve_sospensione_dy::curve_sospensione_dy() : oggetto(crea_etichetta("CURV")) {}
+
+curve_sospensione_dy::~curve_sospensione_dy() { cache_curve.rimuovi(this); }
+
+bool curve_sospensione_dy::uguale(const curve_sospensione_dy& altra) const
+{
+    // Bit patterns: only the punti first entries are ever written.
+    return punti == altra.punti && std::memcmp(corse, altra.corse, sizeof corse) == 0 &&
+           std::memcmp(coefficienti, altra.coefficienti, sizeof coefficienti) == 0 &&
+           std::memcmp(derivate, altra.derivate, sizeof derivate) == 0;
 }
 
 void cinematica_sospensione_dy::aggiungi_impulso(const float forza[3], const float coppia[3])
@@ -241,17 +269,40 @@ sospensione_dy::sospensione_dy(const char* nome, ruota_dy* r, float x, float y, 
         for (int i = 0; i < 3; i++)
             mozzo_costruzione[i] = r->cinematica->matrice_locale[3][i];
     {
-        file f(percorso_componente(nome), file_lettura_binaria);
-        carica(f);
+        curve_sospensione_dy* letta = new curve_sospensione_dy();
+        try {
+            file f(percorso_componente(nome), file_lettura_binaria);
+            carica(f, *letta);
+        } catch (...) {
+            rilascia(letta);
+            throw;
+        }
+        // Suspensions of one file on the same mounting share its curves; a rewritten file or another
+        // mounting (offsets add the hub position) gets curves of its own.
+        const char* percorso = percorso_componente(nome);
+        curve_sospensione_dy* condivisa = cache_curve.trova(percorso);
+        if (condivisa != nullptr && condivisa->uguale(*letta)) {
+            rilascia(letta);
+            letta = condivisa;
+        } else {
+            rilascia(condivisa);
+            if (condivisa == nullptr)
+                cache_curve.registra(percorso, letta);
+        }
+        cinematica_sosp.curve = letta;
     }
     collegata = false;
     oggetto::trattieni(ruota);
     azzera();
 }
 
-sospensione_dy::~sospensione_dy() { rilascia(ruota); }
+sospensione_dy::~sospensione_dy()
+{
+    rilascia(const_cast<curve_sospensione_dy*>(cinematica_sosp.curve));
+    rilascia(ruota);
+}
 
-void sospensione_dy::carica(file& f)
+void sospensione_dy::carica(file& f, curve_sospensione_dy& curve)
 {
     RICHIEDI_INTESTAZIONE_DYX(f, "SOSPENSIONE", "3.0", "File sospensione non compatibile DYXM");
     lettore_dyx l(f);
@@ -279,7 +330,7 @@ void sospensione_dy::carica(file& f)
         ERRORE_DY("troppi pochi punti estensioni corsa!");
     if (p > cinematica_sospensione_dy::MAX_PUNTI)
         ERRORE_DY("troppi punti estensioni corsa!");
-    cinematica_sospensione_dy& k = cinematica_sosp;
+    curve_sospensione_dy& k = curve;
     k.punti = p;
 
     const float L = unita.corsa.massimo;
@@ -314,6 +365,9 @@ void sospensione_dy::carica(file& f)
         if (!risolvi_sistema(a, k.coefficienti[c], p))
             ERRORE_DY("punti estensioni corsa troppo vicini: usare meno punti!");
     }
+    for (int c = 0; c < cinematica_sospensione_dy::NUM_CANALI; c++)
+        for (int i = 0; i + 1 < p; i++)
+            k.derivate[c][i] = (i + 1) * k.coefficienti[c][i + 1];
 
     leggi_parametro(l, max_vel_sverg, "MAXVELSVERG", KMH);
     leggi_parametro(l, max_vel_lat, "MAXVELLAT", KMH);
@@ -335,7 +389,7 @@ uint32_t sospensione_dy::calcola_checksum(uint32_t s)
     s = somma_intervallo(s, campanatura);
     s = somma_intervallo(s, convergenza);
     s = somma_checksum(s, perno_fuso.valore);
-    const cinematica_sospensione_dy& k = cinematica_sosp;
+    const curve_sospensione_dy& k = *cinematica_sosp.curve;
     for (int i = 0; i < k.punti; i++)
         s = somma_checksum(s, k.corse[i]);
     for (int c = 0; c < cinematica_sospensione_dy::NUM_CANALI; c++)

@@ -1,5 +1,6 @@
 // Heap per car: what a car of the demo model costs the first time and what a second one adds while
-// the first is alive, with the tables read from files (tyre compounds) shared between them.
+// the first is alive, with the tables read from files (tyre compounds, suspension curves) shared
+// between them.
 #include <gtest/gtest.h>
 
 #include "conta_allocazioni.h"
@@ -47,8 +48,8 @@ TEST(MemoriaVeicolo, AFirstDemoCarTakesAtMost64KBAndASecondSharesItsTyreTables)
     {
         due_veicoli d;
         EXPECT_LE(d.byte_primo, 64000);
-        // A second car adds no compound tables (two of 7.3 KB for the first): 41.1 KB today.
-        EXPECT_LE(d.byte_secondo, 42000);
+        // A second car adds no compound tables (two of 7.3 KB for the first) and no curves: 39.3 KB today.
+        EXPECT_LE(d.byte_secondo, 40000);
         EXPECT_GE(d.byte_primo - d.byte_secondo, 2 * static_cast<int64_t>(sizeof(tabella_mescole_dy)));
 
         // The two front tyres share one compound table, the rear ones another, and so do the second car's.
@@ -56,6 +57,11 @@ TEST(MemoriaVeicolo, AFirstDemoCarTakesAtMost64KBAndASecondSharesItsTyreTables)
         EXPECT_EQ(gomma(d.primo, 0)->mescole, gomma(d.secondo, 0)->mescole);
         EXPECT_NE(gomma(d.primo, 0)->mescole, gomma(d.primo, 2)->mescole);
         EXPECT_EQ(gomma(d.primo, 2)->mescole, gomma(d.secondo, 3)->mescole);
+        // Each corner's suspension curves are the second car's too; the two sides are two files.
+        for (int i = 0; i < 4; i++)
+            EXPECT_EQ(d.primo->sospensione(i)->cinematica_sosp.curve,
+                      d.secondo->sospensione(i)->cinematica_sosp.curve);
+        EXPECT_NE(d.primo->sospensione(0)->cinematica_sosp.curve, d.primo->sospensione(1)->cinematica_sosp.curve);
         inizio = conta_allocazioni::byte_vivi() - d.byte_primo - d.byte_secondo;
     }
     // Releasing both gives every byte back, the shared tables too.

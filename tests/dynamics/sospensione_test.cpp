@@ -90,7 +90,7 @@ TEST_F(Sospensione, KinematicsPassThroughEveryPoint)
 {
     angolo_prova a;
     cinematica_sospensione_dy& k = a.sosp->cinematica_sosp;
-    ASSERT_EQ(k.punti, 3);
+    ASSERT_EQ(k.curve->punti, 3);
     // Extensions 0, 0.07, 0.14 are travels 0.14, 0.07, 0; hub y offsets 0.07, 0, -0.07 from the
     // construction hub; camber -1, -0.5, 0 degrees.
     const float corse[3] = {0.14f, 0.07f, 0.0f};
@@ -103,6 +103,25 @@ TEST_F(Sospensione, KinematicsPassThroughEveryPoint)
         EXPECT_NEAR(k.valore[cinematica_sospensione_dy::CAMPANATURA], camber[i], 1e-6f) << i;
         EXPECT_NEAR(k.derivata[cinematica_sospensione_dy::MOZZO_Y], 1.0f, 1e-4f) << i;
     }
+}
+
+TEST_F(Sospensione, SuspensionsOfOneFileShareItsCurvesAndARewrittenFileGetsItsOwn)
+{
+    angolo_prova a, b;
+    EXPECT_EQ(a.sosp->cinematica_sosp.curve, b.sosp->cinematica_sosp.curve);
+    // The same path with another camber curve while the first lives.
+    cartella_temporanea::scrivi("modelli/sosp_ant_sx.dyxm",
+                                sostituisci(testo_demo(), "CAMP -1.0 -0.5 0", "CAMP -2.0 -1.0 0"));
+    angolo_prova c;
+    ASSERT_NE(c.sosp->cinematica_sosp.curve, a.sosp->cinematica_sosp.curve);
+    c.sosp->cinematica_sosp.valuta(0.14f);
+    a.sosp->cinematica_sosp.valuta(0.14f);
+    const int camp = cinematica_sospensione_dy::CAMPANATURA;
+    EXPECT_NEAR(c.sosp->cinematica_sosp.valore[camp], -2.0f * 0.0175f, 1e-6f);
+    EXPECT_NEAR(a.sosp->cinematica_sosp.valore[camp], -1.0f * 0.0175f, 1e-6f);
+    // The derivative of the shared polynomial: camber -1, -0.5, 0 degrees over travels 0.14, 0.07, 0 is a
+    // line of slope -1 / 0.14 degrees per metre.
+    EXPECT_NEAR(a.sosp->cinematica_sosp.derivata[camp], -0.0175f / 0.14f, 1e-4f);
 }
 
 TEST_F(Sospensione, BadPointSetsAreLoadErrors)

@@ -1,5 +1,5 @@
-// The interface's top-level object on the real program: from the intro through the main menu and the
-// selection screens by clicks; the dialogs of pending error codes; the intro's timeline; the credit lines.
+// The interface's top-level object on the real program: from the intro through every screen to driving by
+// clicks; the dialogs of pending error codes and of sessions that cannot start; the credit lines.
 #include "ui/banco_ui.h"
 #include "ui/stati.h"
 
@@ -19,9 +19,15 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -273,3 +279,116 @@ TEST(Interfaccia, APendingErrorCodeOpensItsDialogOnTheMainMenu)
     EXPECT_TRUE(chiusa);
     EXPECT_EQ(dispositivo_rete.codice_errore, 0);
 }
+
+namespace {
+
+// A socket pair (TCP listening, UDP) bound on a free port of every address, held while it lives; the
+// port is free again after.
+struct porta_tenuta {
+    int tcp = -1, udp = -1, porta = 0;
+    porta_tenuta()
+    {
+        tcp = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_ANY);
+        socklen_t n = sizeof a;
+        if (bind(tcp, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(tcp, 1) != 0 ||
+            getsockname(tcp, reinterpret_cast<sockaddr*>(&a), &n) != 0)
+            return;
+        udp = socket(AF_INET, SOCK_DGRAM, 0);
+        if (bind(udp, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+            porta = ntohs(a.sin_port);
+    }
+    ~porta_tenuta()
+    {
+        close(tcp);
+        if (udp >= 0)
+            close(udp);
+    }
+};
+
+struct sessione_fallita {
+    const char* nome;
+    int32_t modo;           // the session the options ask for: 1 host, 2 client
+    bool porta_occupata;    // the port held by another socket while the session starts
+    const char* log;        // the line of the failure
+};
+
+std::ostream& operator<<(std::ostream& o, const sessione_fallita& s) { return o << s.nome; }
+
+class SessioneFallita : public ::testing::TestWithParam<sessione_fallita> {};
+
+}  // namespace
+
+// A session that cannot start: the reset logs the failure and sets the options' mode back to 3; the next
+// reset opens the dialog of the error code left, and the dialog's first button closes it.
+TEST_P(SessioneFallita, TheNextResetShowsTheDialogOfItsCode)
+{
+    const sessione_fallita& c = GetParam();
+    // Client: a port nothing listens on. Host: a port another socket holds.
+    std::unique_ptr<porta_tenuta> tenuta(new porta_tenuta());
+    const int porta = tenuta->porta, locale = porta_tenuta().porta;
+    ASSERT_GT(porta, 0);
+    ASSERT_GT(locale, 0);
+    if (!c.porta_occupata)
+        tenuta.reset();
+    banco b(con_interfaccia(400, 300));
+    std::vector<int32_t> stati;
+    int32_t codice = 0, modo_dopo = 0;
+    std::string etichetta, attesa;
+    bool chiusa = false;
+    opzioni_stati o;
+    o.salta_transizioni = true;
+    const int esito = b.esegui(per_stati(
+        {
+            {stato_quv3_intro, [](banco& b, quv3_gui&, gui&) { b.clicca(40, 30); }},
+            {stato_quv3_menu, [&](banco&, quv3_gui& q, gui&) {
+                 opzioni_correnti.modo_rete = c.modo;
+                 std::snprintf(opzioni_correnti.indirizzo_server, sizeof opzioni_correnti.indirizzo_server,
+                               "127.0.0.1");
+                 std::snprintf(opzioni_correnti.porta_server, sizeof opzioni_correnti.porta_server, "%d", porta);
+                 std::snprintf(opzioni_correnti.porta_locale, sizeof opzioni_correnti.porta_locale, "%d", locale);
+                 q.stato = stato_quv3_reset;
+             }},
+            // The reset that failed leaves the state -1 for the next frame, and the code.
+            {stato_quv3_reset, [&](banco&, quv3_gui&, gui&) {
+                 codice = dispositivo_rete.codice_errore;
+                 modo_dopo = opzioni_correnti.modo_rete;
+             }, 0},
+            {stato_quv3_menu, [&](banco& b, quv3_gui&, gui& g) {
+                 if (g.effetto == effetto_richiesta)
+                     etichetta = g.widget(153).testo;
+                 if (const char* r = richiesta_per_codice(codice)) {
+                     std::ifstream f(b.cartella() / "gui" / r);
+                     std::string parola;
+                     while (f >> parola)
+                         if (parola == "LABEL" && f >> parola >> parola >> parola >> parola >> attesa)
+                             break;
+                 }
+                 b.salva_schermata("richiesta");
+                 b.clicca_widget(150);
+             }},
+            {stato_quv3_menu, [&](banco& b, quv3_gui&, gui& g) {
+                 chiusa = g.effetto != effetto_richiesta;
+                 b.clicca_widget(0);
+             }},
+        },
+        stati, o));
+    EXPECT_EQ(esito, 0);
+    EXPECT_NE(b.log().find(c.log), std::string::npos) << b.log();
+    EXPECT_EQ(modo_dopo, 3);
+    EXPECT_EQ(opzioni_correnti.modo_rete, 3);
+    EXPECT_LT(codice, 0) << "a network error code";
+    if (c.modo == 2)
+        EXPECT_EQ(static_cast<uint32_t>(codice), 0x80001002u);
+    EXPECT_FALSE(attesa.empty());
+    EXPECT_EQ(etichetta, attesa);
+    EXPECT_TRUE(chiusa);
+    EXPECT_EQ(dispositivo_rete.modo, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Interfaccia, SessioneFallita,
+                         ::testing::Values(sessione_fallita{"ClientToAClosedPort", 2, false, "niente client!"},
+                                           sessione_fallita{"HostOnAPortInUse", 1, true, "niente server!"}),
+                         [](const ::testing::TestParamInfo<sessione_fallita>& i) { return std::string(i.param.nome); });

@@ -193,6 +193,14 @@ struct circuito_generato {
         return (p.inizio_corsia_box - i + n) % n - 1 < 50 && (p.inizio_corsia_box - i + n) % n >= 1 ? true
                : (i - p.fine_corsia_box - 1 + n) % n < 50;
     }
+    // On the demo loop the run-off cell inside a corner is paved: the cars' lines there run as close to
+    // the edge as their margins allow, which puts the inside wheels just past it.
+    bool interno_curva(int i, int j) const
+    {
+        if (p.segmenti < 300 || std::fabs(sezioni[i].raggio) >= 1000.0f)
+            return false;
+        return sezioni[i].raggio > 0.0f ? j == 1 : j == p.celle - 4 && !corsia(i);
+    }
     double altezza(double s, double laterale) const
     {
         return p.ampiezza_altezza * std::sin(2 * pi * s / linea.lunghezza) + p.pendenza_laterale * laterale;
@@ -257,6 +265,10 @@ void circuito_generato::costruisci()
                 c = {0x22, 0, 0.0f, 0.0f};
             else if (j == n - 4 && raccordo(i))
                 c = {0, 0, 0.0f, 0.0f};
+            else if (j == n - 3 && raccordo(i))
+                c = {3, 0, 0.0f, 0.0f};  // the pit line's way between the pit lane and the track: tarmac
+            else if (interno_curva(i, j))
+                c = {3, 0, 0.0f, 0.0f};  // a paved apex
             g.celle[j] = c;
         }
     }

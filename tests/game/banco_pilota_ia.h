@@ -43,14 +43,16 @@ inline std::string con_valori(std::string t, const std::vector<std::pair<std::st
 }
 
 // The demo content in the current folder: circuit, obstacles, the demo car with its setup and parameters.
-// The demo circuit has no kerbs, only sand beside the tarmac: the line keeps the car's wheels (0.77 m from
-// its centre) on the tarmac by margins wider than the shipped ones. Its segments are some 5 m long, so the
-// pit lane's corner look-ahead, counted in segments, is a fifth of the shipped one.
-inline void prepara_contenuto()
+// These runs keep the line's margins wider than the shipped ones and the pit lane's corner look-ahead, counted
+// in segments of some 5 m, a fifth of the shipped one; the shipped ones are raced in pilota_ia_asfalto_test.
+// With spediti the shipped parameters stay as they are.
+inline void prepara_contenuto(bool spediti = false)
 {
     prepara_demo();
     copia_contenuto("veicoli/gt86/config");
     fs::create_directories("circuiti/demo/config");
+    if (spediti)
+        return;
     const std::string t = cartella_temporanea::leggi(percorso_parametri);
     cartella_temporanea::scrivi(percorso_parametri, con_valori(t, {{"LATOPISTALENTA", "1.200000"},
                                                                    {"LATOPISTAVELOCE", "1.400000"},
@@ -60,13 +62,15 @@ inline void prepara_contenuto()
 
 // The learned file of a complete line on the demo circuit, made on the first call in a folder of its
 // own: a search whose levels end after a few hundred passes, then two laps of the braking-point scan.
-inline const std::string& testo_appreso()
+// With spediti the line is searched with the shipped parameters.
+inline const std::string& testo_appreso(bool spediti = false)
 {
-    static std::string testo;
+    static std::string testi[2];
+    std::string& testo = testi[spediti ? 1 : 0];
     if (!testo.empty())
         return testo;
     cartella_temporanea cartella;
-    prepara_contenuto();
+    prepara_contenuto(spediti);
     const std::string parametri = cartella_temporanea::leggi(percorso_parametri);
     cartella_temporanea::scrivi(percorso_parametri, con_valori(parametri, {{"LIVELLORILASS", "300"}}));
     circuito_modello* c = new circuito_modello("demo");

@@ -30,8 +30,10 @@ TEST(CircuitoChecksum, TheDemosValueIsPinned)
     const uint32_t v = checksum_di(testo_circuito(parametri_circuito{}));
     char testo[16];
     std::snprintf(testo, sizeof testo, "0x%08x", v);
-    // Hosts and clients compare this value: a change here breaks joining older peers.
-    EXPECT_EQ(v, 0x00b3e523u) << "the demo's checksum is " << testo;
+    // Hosts and clients compare this value: a change here breaks joining older peers. 0x00b3e523 before
+    // 207 run-off cells were paved (100 on the pit line's way, 107 inside corners), each lowering the sum by
+    // its surface word 1 and the bits of its bumps 0.02f (0x3ca3d70a) and 0.7f (0x3f333333).
+    EXPECT_EQ(v, 0x00b3e523u - 207u * (1u + 0x3ca3d70au + 0x3f333333u)) << "the demo's checksum is " << testo;
 }
 
 TEST(CircuitoChecksum, TheSeedIsAdded)

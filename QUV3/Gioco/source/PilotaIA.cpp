@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -618,10 +619,17 @@ void pilota::guida_ia(circuito_modello* circuito)
         if (corsia) {
             velocita_obiettivo = velocita_nessuna;
             const int ns = circuito->num_segmenti;
-            const int s2 = avvolgi(s + static_cast<int>(au * p.anticipo_curv_box), ns);
-            const float R0 = circuito->segmenti[s2].raggio;
-            const float c0 = R0 + circuito->laterale_corsia_box(crea_codice_posizione(zona, static_cast<uint32_t>(s2)), 0.0f);
-            const float raggio = R0 > 0.0f ? std::max(5.0f, c0) : std::max(5.0f, -c0);
+            // The tightest pit-line radius from here to the look-ahead segment: a single point there would
+            // let the car speed up inside a corner as soon as that point reaches the corner's exit.
+            const int avanti = std::min(static_cast<int>(au * p.anticipo_curv_box), ns - 1);
+            float raggio = std::numeric_limits<float>::max();
+            for (int j = 0; j <= avanti; ++j) {
+                const int s2 = avvolgi(s + j, ns);
+                const float R0 = circuito->segmenti[s2].raggio;
+                const float c0 =
+                    R0 + circuito->laterale_corsia_box(crea_codice_posizione(zona, static_cast<uint32_t>(s2)), 0.0f);
+                raggio = std::min(raggio, R0 > 0.0f ? std::max(5.0f, c0) : std::max(5.0f, -c0));
+            }
             velocita_obiettivo = std::min(velocita_obiettivo, std::sqrt(raggio * p.fatt_curv_box * g_passo));
             avvicinamento();
             if ((circuito->segmenti[avvolgi(s, ns)].flag & flag_segmento_box_presente) && zona_box)

@@ -100,6 +100,56 @@ TEST_F(Demo, LimitsAreTheTarmacAndTheWalls)
     EXPECT_NEAR(c->segmenti[46].limite_alto, 6.0f, 0.1f);
 }
 
+namespace {
+
+// What a wheel finds at a lateral offset by the centre of segment i (the middle of the file's section i):
+// 0x200 on tarmac, 0x300 on sand.
+uint32_t fondo(circuito_modello* c, int i, float laterale)
+{
+    float p[3];
+    c->punto_laterale(static_cast<codice_posizione>(i), p, laterale, 0.0f);
+    triangolo_terreno_dy* suggerimento = nullptr;
+    const triangolo_terreno_dy* t = c->trova_triangolo(p[0], p[1], p[2], &suggerimento);
+    return t != nullptr ? t->superficie->flag & 0x300u : 0u;
+}
+
+}  // namespace
+
+TEST_F(Demo, ThePitLinesWayAndTheInsideOfTheCornersAreTarmacTheRestOfTheRunOffSand)
+{
+    // From the blend's start at 249 (on the low edge) through the pit lane to 50 segments past its exit at
+    // 395: under the pit line, and across the whole strip between the track and the pit-lane cells after
+    // the exit.
+    for (int k = 250; k <= 400 + 45; ++k) {
+        const int i = k % 400;
+        EXPECT_EQ(fondo(c, i, c->laterale_corsia_box(static_cast<codice_posizione>(i), 0.0f)), 0x200u) << i;
+        if (k >= 396)
+            for (float l : {6.5f, 9.5f, 10.5f, 14.5f})
+                EXPECT_EQ(fondo(c, i, l), 0x200u) << i << " " << l;
+    }
+    // Corners: the run-off on the inside paved (4 m), the outside sand. Positive spare values turn with the
+    // inside at the low laterals.
+    int curve = 0;
+    for (int i = 50; i < 250; ++i) {
+        const float r = c->segmenti[i].raggio;
+        if (std::fabs(r) < 1000.0f) {
+            ++curve;
+            EXPECT_EQ(fondo(c, i, r > 0.0f ? -7.0f : 7.0f), 0x200u) << i;
+            EXPECT_EQ(fondo(c, i, r > 0.0f ? -9.5f : 9.5f), 0x200u) << i;
+            EXPECT_EQ(fondo(c, i, r > 0.0f ? 7.0f : -7.0f), 0x300u) << i;
+        } else {
+            EXPECT_EQ(fondo(c, i, -7.0f), 0x300u) << i;
+            EXPECT_EQ(fondo(c, i, 7.0f), 0x300u) << i;
+        }
+        EXPECT_EQ(fondo(c, i, 0.0f), 0x200u) << i;
+    }
+    // Corners 2 to 4 lie there: 119 + 76 + 95 m of some 5.12 m segments.
+    EXPECT_NEAR(curve, 57, 1);
+    // Beside the pit lane the run-off between it and the track stays sand.
+    for (int i = 300; i <= 395; ++i)
+        EXPECT_EQ(fondo(c, i, 8.0f), 0x300u) << i;
+}
+
 TEST_F(Demo, GridSlotsAlternateSides)
 {
     struct caso { int lato, posto; bool alto; };

@@ -278,6 +278,48 @@ TEST_F(PilotaIA, FlagsAndDamage)
     EXPECT_FLOAT_EQ(canale(0, CANALE_ACCELERATORE), 0.0f);
 }
 
+// Towards the pit lane through the demo's last corner (radius 70, segments 272-298, the pit line blended
+// from -6 at 249 to 12.5 at 299), with the shipped look-ahead of 0.2 x 1800 segments per unit of speed:
+// at 90 km/h it reaches segment 285 + 18, past the corner, yet the corner still sets the speed. At 285 the
+// pit line lies at 0.28 x -6 + 0.72 x 12.5 = 7.32: sqrt(77.32 x 0.7 x 3.92e-5) = 82.9 km/h.
+TEST_F(PilotaIA, OnTheWayToThePitsTheCornerTheCarIsInSetsItsSpeed)
+{
+    prepara_contenuto();
+    costruisci(1);
+    sessione(tipo_evento::prove, 10, 600000);
+    info_circuito_ia& k = *ia();
+    k.parametri.anticipo_curv_box = 0.2f * 1800.0f;
+    ASSERT_FLOAT_EQ(circuito->segmenti[285].raggio, 70.0f);
+    ASSERT_GT(circuito->segmenti[303].raggio, 1000.0f);
+    const float y = circuito->laterale_corsia_box(285, 0.0f);
+    ASSERT_NEAR(y, 7.32f, 0.05f);
+    struct caso {
+        const char* nome;
+        float kmh, gas, freno;
+    } casi[] = {
+        {"below the corner's speed: full throttle", 75.0f, 1.0f, 0.0f},
+        // (82.9 - 90 - 1) / (0.2 x 82.9).
+        {"above it, looking past the corner: braking", 90.0f, 0.0f, 0.488f},
+        {"far above it: full brake", 100.0f, 0.0f, 1.0f},
+    };
+    for (const caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        sulla_pista(0, circuito->segmenti[285].distanza_inizio + 0.1, y);
+        mondo->avanza();
+        ASSERT_EQ(zona(0), zona_tracciato);
+        ASSERT_EQ(segmento_di(static_cast<codice_posizione>(v(0)->tracciamento.codice_pista)), 285u);
+        k.inizio_lato_box = -1.0f;
+        p(0)->flag |= flag_pilota::sosta_richiesta;
+        v(0)->flag |= CORPO_GIOCO;
+        v(0)->cinematica->vel_lineare_ass[0] = 0.0f;
+        v(0)->cinematica->vel_lineare_ass[2] = -c.kmh * kmh;
+        p(0)->guida_ia(circuito);
+        ASSERT_TRUE(p(0)->flag & flag_pilota::in_corsia_box);
+        EXPECT_NEAR(canale(0, CANALE_ACCELERATORE), c.gas, 0.01f);
+        EXPECT_NEAR(canale(0, CANALE_FRENO), c.freno, 0.01f);
+    }
+}
+
 TEST_F(PilotaIA, LightFixedAndFarBodiesNeverChangeThePedalOrTheShift)
 {
     prepara_contenuto();

@@ -25,7 +25,7 @@ protected:
         BancoPilotaIA::TearDown();
     }
     // The demo's pit line runs on past the pit-lane cells for 50 segments after the exit, over the run-off
-    // between the exit and the track: the one stretch where a car leaving the pits is off the tarmac.
+    // between the exit and the track: paved, but off the track's zone.
     bool dopo_uscita_box(int i) const
     {
         const int n = circuito->num_segmenti;
@@ -45,8 +45,9 @@ protected:
                 return false;
         return true;
     }
-    // Every wheel on tarmac (the surface word of its last contact) wherever the car is on the track, from
-    // the first step on the track with all four wheels on tarmac after the pit lane.
+    // Every wheel on tarmac (the surface word of its last contact) wherever the car is on the track, and on
+    // the way from the pit exit to the track, until the first step on the track with all four wheels on
+    // tarmac after the pit lane, off the track's zone only there. A wheel without contact counts as off.
     void controlla_asfalto(int i)
     {
         const uint32_t z = zona(i);
@@ -54,13 +55,16 @@ protected:
             rientro[i] = true;
             return;
         }
+        bool uscita = false;
         if (rientro[i]) {
             if (z == zona_tracciato && su_asfalto(i))
                 rientro[i] = false;
-            else if (dopo_uscita_box(i))
-                return;
+            else
+                uscita = dopo_uscita_box(i);
         }
-        ASSERT_NE(z, zona_fuori_pista) << "off the circuit at " << v(i)->tracciamento.distanza_pista;
+        if (!uscita) {
+            ASSERT_NE(z, zona_fuori_pista) << "off the circuit at " << v(i)->tracciamento.distanza_pista;
+        }
         for (int w = 0; w < v(i)->ruote.numero; ++w)
             ASSERT_EQ(v(i)->ruote.voci[w]->flag_ultimo_contatto & 0x300u, 0x200u)
                 << "wheel " << w << " off the tarmac at " << v(i)->tracciamento.distanza_pista << " m, zone " << z
@@ -107,8 +111,9 @@ TEST_F(PilotaIALungo, OneCarLeavesItsBoxAfterItsStopAndDrivesFiveLaps)
         passo();
         if (uscita < 0 && zona(0) != zona_area_box)
             uscita = mondo->tempo();
-        if (mondo->tempo() > 10 && mondo->tempo() < sosta)
+        if (mondo->tempo() > 10 && mondo->tempo() < sosta) {
             ASSERT_TRUE(p(0)->flag & flag_pilota::in_box) << mondo->tempo();
+        }
         ASSERT_NO_FATAL_FAILURE(controlla_asfalto(0));
         ASSERT_NO_FATAL_FAILURE(controlla_salute(0));
         if (p(0)->gara.giri_passati != ultimo) {

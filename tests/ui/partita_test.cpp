@@ -65,14 +65,19 @@ std::string ia_breve()
     return t;
 }
 
-impostazioni per_gara(int l = 400, int a = 300)
+// The player alone: the driving runs need no other car's steps.
+const char* const roster_solo =
+    "CNFG\n\nCONFIG: ROSTER\nVERSIONE: 1.0\n\nNUMPILOTI: 1\n\n"
+    "gt86 0 pilota_base Bellandi base Scuderia_Adriatica 1.0 1.0 0 0 1.0 0\n";
+
+impostazioni per_gara(int l = 400, int a = 300, const char* roster = roster_prova)
 {
     impostazioni i;
     i.interfaccia = true;
     i.larghezza = l;
     i.altezza = a;
     i.file["circuiti/demo/config/evento_86_tribute.config"] = evento_prova;
-    i.file["veicoli/gt86/config/roster_86_tribute.config"] = roster_prova;
+    i.file["veicoli/gt86/config/roster_86_tribute.config"] = roster;
     i.file["veicoli/gt86/config/ia.config"] = ia_breve();
     return i;
 }
@@ -125,6 +130,9 @@ copione alla_gara(std::vector<passo_gara> passi, int& clic)
         static const int widget[4] = {-1, 10, 1, 1};
         if (*fase < 4) {
             if (q->stato != stati[*fase] || q->pannello->progresso() < 1.0f) {
+                // The menus' fades run on the clock: jump it rather than draw every step of a fade.
+                if (q->pannello->progresso() < 1.0f)
+                    b.salta(150);
                 *fermo = 0;
                 return true;
             }
@@ -277,6 +285,81 @@ TEST(Partita, SessionButtonsAndLabelFollowTheSessions)
         clic));
     EXPECT_EQ(esito, 0);
 }
+
+// Throttle, brake and steering of the player's car from the menu and after RESUME, in one control mode. Each
+// control is held over a jump of the fake clock: the world steps 200 ms a frame, so a few frames give seconds.
+void prova_guida(int modo)
+{
+    banco b(per_gara(400, 300, roster_solo));
+    int clic = 0;
+    float v0 = 0, v1 = 0, v2 = 0, imbardata_sx = 0, imbardata_dx = 0;
+    auto sterza = [&](gara& g, bool sinistra) {
+        if (modo == 0)
+            g.b.muovi_mouse(sinistra ? 15.0f : 65.0f, 30.0f);   // the pointer only: a press opens the page
+        else
+            g.b.premi_tasto(sinistra ? SDLK_LEFT : SDLK_RIGHT, 4);
+    };
+    const int esito = b.esegui(alla_gara(
+        {
+            {1, [&](gara& g) {
+                 opzioni_correnti.modo_controllo = modo;
+                 if (modo == 0)
+                     g.b.muovi_mouse(40.0f, 30.0f);
+                 v0 = g.velocita();
+                 g.b.premi_tasto(SDLK_UP, 4);
+                 g.b.salta(600);
+             }},
+            {5, [&](gara& g) {
+                 // In the menu the driver brakes: the throttle does nothing.
+                 EXPECT_LT(std::fabs(g.velocita() - v0), 0.002f) << g.velocita();
+                 g.b.clicca_widget(partita_gui::widget_riprendi);
+             }},
+            {4, [&](gara& g) {
+                 ASSERT_EQ(g.p->stato, partita_gui::stato_guida);
+                 g.b.premi_tasto(SDLK_a);   // first gear
+             }},
+            {3, [&](gara& g) {
+                 v0 = g.velocita();
+                 g.b.premi_tasto(SDLK_UP, 8);
+                 g.b.salta(1400);
+             }},
+            {9, [&](gara& g) {
+                 v1 = g.velocita();
+                 EXPECT_GT(v1, v0 + 0.002f) << "throttle";   // 1 m/s more
+                 g.b.premi_tasto(SDLK_UP, 4);
+                 sterza(g, true);
+                 g.b.salta(600);
+             }},
+            {5, [&](gara& g) { imbardata_sx = g.imbardata(); }},
+            {3, [&](gara& g) {
+                 g.b.premi_tasto(SDLK_UP, 4);
+                 sterza(g, false);
+                 g.b.salta(600);
+             }},
+            {5, [&](gara& g) {
+                 imbardata_dx = g.imbardata();
+                 if (modo == 0)
+                     g.b.muovi_mouse(40.0f, 30.0f);
+                 v1 = g.velocita();
+                 g.b.premi_tasto(SDLK_DOWN, 4);
+                 g.b.salta(600);
+             }},
+            {5, [&](gara& g) {
+                 v2 = g.velocita();
+                 EXPECT_LT(v2, v1) << "brake";
+                 EXPECT_EQ(g.p->stato, partita_gui::stato_guida);   // the pointer moved, never pressed
+                 EXPECT_FALSE(g.p->pagina_aperta);
+             }},
+        },
+        clic));
+    EXPECT_EQ(esito, 0);
+    EXPECT_NE(imbardata_sx, 0.0f);
+    EXPECT_LT(imbardata_sx * imbardata_dx, 0.0f) << imbardata_sx << " " << imbardata_dx;
+}
+
+TEST(Partita, DrivingWithTheMouse) { prova_guida(0); }
+
+TEST(Partita, DrivingWithTheKeyboard) { prova_guida(2); }
 
 TEST(Partita, PageKeysWhileDrivingAndTheDisplayInBothStereoHalves)
 {

@@ -154,10 +154,21 @@ copione alla_gara(banco& b, std::vector<passo> passi)
             ADD_FAILURE() << "the script did not end: step " << *prossimo << " state " << q->stato;
             return false;
         }
+        if (*fase == 0 && *fermo == 0) {
+            // The software rasteriser is slow: opaque pass only, no shadows, reflections or effects.
+            opzioni_correnti.passate_render = 2;
+            opzioni_correnti.qualita_ombre = 0;
+            opzioni_correnti.qualita_riflessi = 0;
+            opzioni_correnti.effetto_postprocessing = 0;
+            opzioni_correnti.fattore_lod = 2.0f;
+        }
         static const int32_t stati_menu[4] = {stato_quv3_intro, stato_quv3_menu, stato_quv3_evento, stato_quv3_posto};
         static const int widget[4] = {-1, 10, 1, 1};
         if (*fase < 4) {
             if (q->stato != stati_menu[*fase] || q->pannello->progresso() < 1.0f) {
+                // The menus' fades run on the clock: jump it rather than draw every step of a fade.
+                if (q->pannello->progresso() < 1.0f)
+                    bb.salta(150);
                 *fermo = 0;
                 return true;
             }
@@ -199,7 +210,9 @@ void clicca_cursore(banco& b, gui& g, float v)
 
 }  // namespace
 
-// Disabled: after the in-race screen landed this run no longer reaches its end within the frame limit.
+// Disabled: under the software rasteriser a frame's draw of the circuit scene stops finishing a few hundred
+// milliseconds of world time after the replay was entered (during the double-speed playback, or some 17
+// live frames after leaving even at once); a live run through the same times draws every frame.
 TEST(Replay, DISABLED_SeeksStepsAndPlaysTheSessionAndGivesTheLiveSessionBack)
 {
     banco b(per_gara());
@@ -419,4 +432,62 @@ TEST(Replay, DISABLED_SeeksStepsAndPlaysTheSessionAndGivesTheLiveSessionBack)
     const std::string l = b.log();
     EXPECT_EQ(l.find("problema con menu replay"), std::string::npos) << l;
     EXPECT_EQ(l.find("ERRORE!"), std::string::npos) << l;
+}
+
+// Restarted and held at once, the session has recorded fewer than two keyframes: the replay's span is 0 to
+// 0, every button but the exit is disabled and the time stays at 0.
+TEST(Replay, FewerThanTwoKeyframesDisableTheButtonsAndHoldTheTimeAtZero)
+{
+    banco b(per_gara());
+    auto M = [](quv3_gui& q) -> mondoQUV_modello& { return *q.mondo; };
+    const int esito = b.esegui(alla_gara(b, {
+        {3, [&](quv3_gui& q) {
+             (void)q;
+             b.clicca_widget(partita_gui::widget_riavvia);
+             return true;
+         }},
+        {2, [&](quv3_gui& q) {
+             // The restart happened in the frame after the click: hold the new session's clock.
+             M(q).imposta_scala_tempo(0);
+             EXPECT_LT(M(q).tempo(), 100);
+             b.clicca_widget(partita_gui::widget_riprendi);
+             return true;
+         }},
+        {3, [&](quv3_gui& q) {
+             EXPECT_EQ(q.partita->stato, partita_gui::stato_guida);
+             b.premi_tasto(SDLK_p);
+             return true;
+         }},
+        {4, [&](quv3_gui& q) {
+             EXPECT_EQ(q.stato, stato_quv3_replay);
+             if (!q.replay)
+                 return ADD_FAILURE() << "no replay", true;
+             EXPECT_EQ(M(q).tempo_primo_fotogramma(), 0);
+             EXPECT_EQ(M(q).tempo_ultimo_fotogramma(), 0);
+             EXPECT_EQ(q.replay->tempo_primo(), 0);
+             EXPECT_EQ(q.replay->tempo_ultimo(), 0);
+             EXPECT_EQ(M(q).tempo(), 0);
+             gui& g = *q.pannello;
+             for (int w = replay_gui::widget_indietro; w <= replay_gui::widget_doppio; ++w)
+                 EXPECT_FALSE(g.widget(w).abilitato) << w;
+             b.clicca_widget(replay_gui::widget_doppio);   // disabled: nothing
+             return true;
+         }},
+        {4, [&](quv3_gui& q) {
+             EXPECT_EQ(M(q).tempo(), 0);
+             EXPECT_EQ(M(q).scala_tempo, 0);
+             EXPECT_EQ(q.replay->stato, replay_gui::stato_pausa);
+             b.clicca_widget(replay_gui::widget_esci);
+             return true;
+         }},
+        {1, [&](quv3_gui& q) {
+             if (q.stato == stato_quv3_replay)
+                 return false;
+             EXPECT_EQ(q.stato, stato_quv3_gara);
+             EXPECT_EQ(M(q).scala_tempo, 1);
+             return true;
+         }},
+    }));
+    EXPECT_EQ(esito, 0) << b.log();
+    EXPECT_EQ(b.log().find("problema con menu replay"), std::string::npos);
 }

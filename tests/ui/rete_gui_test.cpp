@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -893,10 +894,17 @@ TEST(SchermoRete, ChildHostsTheRace)
              std::printf("HOST IN GARA\n");
              std::fflush(stdout);
          }},
+        // The client is done once it holds its slot; the message that gives the host the client's driver
+        // may come a few frames later on a loaded machine, so the host waits for it, up to 60 s.
         {0, 1, [&](banco&, quv3_gui& q, gui&) { altrui = posti_altrui(q); },
-         [fine](quv3_gui&) {
+         [fine, visto = std::chrono::steady_clock::time_point()](quv3_gui& q) mutable {
              usleep(2000);
-             return esiste(fine);
+             if (!esiste(fine))
+                 return false;
+             const auto ora = std::chrono::steady_clock::now();
+             if (visto == std::chrono::steady_clock::time_point())
+                 visto = ora;
+             return !posti_altrui(q).empty() || ora - visto > std::chrono::seconds(60);
          }},
     });
     b.esegui(azioni(a));

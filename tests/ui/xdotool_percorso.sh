@@ -28,14 +28,16 @@ menu_raggiunti() {
 # A point of the 80 x 60 panel (origin bottom left) in window pixels.
 px() { echo $(( $1 * larghezza / 80 )); }
 py() { echo $(( (60 - $1) * altezza / 60 )); }
+# The program reads keys and buttons once a frame, and a press released within one frame is not seen:
+# under the sanitizers on a loaded machine a frame can take most of a second, so each is held for longer.
 clic() {
     xdotool mousemove --window "$finestra" "$(px "$1")" "$(py "$2")" mousedown 1
-    sleep 0.3
+    sleep 0.8
     xdotool mouseup 1
 }
 tasto() {
     xdotool keydown "$1"
-    sleep 0.3
+    sleep 1
     xdotool keyup "$1"
 }
 vivo() { kill -0 "$programma" 2>/dev/null; }
@@ -70,10 +72,9 @@ clic 9 14
 sleep 3
 clic 9 14
 sleep 5
-# Driving: Escape opens the menu, LEAVE and YES end the event on the main menu.
-tasto Escape
-sleep 3
-finche "clic 71 14; sleep 2; clic 54 25" 3 '[ "$(menu_raggiunti)" -ge 3 ]' 20 || fallito "LEAVE and YES" 95
+# Driving: Escape opens the menu (from the in-car page too), LEAVE and YES end the event on the main menu.
+finche "tasto Escape; sleep 3; clic 71 14; sleep 3; clic 54 25" 4 '[ "$(menu_raggiunti)" -ge 3 ]' 20 ||
+    fallito "Escape, LEAVE and YES" 95
 sleep 2
 finche "tasto Escape" 2 '! vivo' 30 || fallito "Escape quitting" 96
 wait "$programma"

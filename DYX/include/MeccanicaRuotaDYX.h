@@ -171,9 +171,18 @@ struct mescola_dy {
     float c2 = 0.0f;   // optimal contact pressure c2 N^e2; contact area N^(1 - e2) / c2
     float e2 = 0.0f;
     float conduzione = 0.0f;  // CONDUCTERMICA / SPESSORECONTATTO: tread-to-carcass conduction
+};
 
-    // The twelve pressure-dependent parameters, for interpolation.
-    void interpola_pressione(float g);
+// The twelve pressure-dependent values of one compound at one wheel's pressure (the .valore of the
+// compound's two-number lines): all a wheel holds of its own of the compound in use.
+struct valori_pressione_dy {
+    float peso_ottimale, fatt_forma, press_impronta, fatt_intaglio, fatt_drenaggio, ky, radd_smorzamento,
+        kz_carcassa, kz_battistrada, kx_carcassa, kx_battistrada, campanatura_lat;
+
+    // The values as read (the middle of the pressure range).
+    void copia(const mescola_dy& m);
+    // At the fraction g of the pressure range (each one as parametro_pressione_dy::interpola).
+    void interpola(const mescola_dy& m, float g);
 };
 
 constexpr int MAX_MESCOLE_DY = 8;
@@ -251,13 +260,20 @@ public:
     int32_t numero_mescole() const { return tabella_->numero; }
     // Index of the compound in use: MESCOLA, an index outside the loaded ones taken to the nearest one.
     int32_t indice_mescola() const;
-    // The working copy of the compound in use, its pressure-dependent values at the current pressure.
-    // MESCOLA is checked against the value the copy was taken for; the clamp runs only when it moved.
-    mescola_dy& mescola_attuale()
+    // The compound in use, in the shared table: its pressure-dependent values as read. MESCOLA is
+    // checked against the value the compound was taken for; the clamp runs only when it moved.
+    const mescola_dy& mescola_attuale()
     {
         if (mescola.valore != valore_in_uso_)
             prendi_mescola();
-        return in_uso_;
+        return *in_uso_;
+    }
+    // The pressure-dependent values of the compound in use at this wheel's current pressure.
+    const valori_pressione_dy& pressioni_attuali()
+    {
+        if (mescola.valore != valore_in_uso_)
+            prendi_mescola();
+        return pressioni_;
     }
 
     uint32_t calcola_checksum(uint32_t seme) override;
@@ -298,7 +314,8 @@ public:
 
 private:
     tabella_mescole_dy* tabella_;  // retained
-    mescola_dy in_uso_;            // the compound in use, interpolated for this wheel's pressure
+    const mescola_dy* in_uso_ = nullptr;  // the compound in use, in the table
+    valori_pressione_dy pressioni_{};     // its pressure-dependent values at this wheel's pressure
     int32_t valore_in_uso_ = INT32_MIN;  // the MESCOLA value in_uso_ was taken for (none yet)
     float interpolazione_setup_ = NAN;  // the pressure fraction of the last setup (NaN: none yet)
     // The unit steering turn of the hub orientation, for the half angle and kingpin it was worked
@@ -308,7 +325,7 @@ private:
 
     void carica(file& f, tabella_mescole_dy& tabella);
     bool guida_ia() const { return dati_guida_ia != nullptr; }
-    // Copies the compound in use from the table, at the pressure of the last setup.
+    // Takes the compound in use from the table, its values at the pressure of the last setup.
     void prendi_mescola();
     void interpola_pressione(float pressione_attuale);
 };

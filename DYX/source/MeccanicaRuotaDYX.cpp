@@ -154,21 +154,37 @@ float fattore_aderenza_aero(float a, float b, float c, float k)
     return std::sqrt((c + b) * k * a / ((a + c) * b));
 }
 
-void mescola_dy::interpola_pressione(float g)
+void valori_pressione_dy::copia(const mescola_dy& m)
 {
-    // The twelve two-number lines, in file order; every step runs this for the hot pressure.
-    peso_ottimale.interpola(g);
-    fatt_forma.interpola(g);
-    press_impronta.interpola(g);
-    fatt_intaglio.interpola(g);
-    fatt_drenaggio.interpola(g);
-    ky.interpola(g);
-    radd_smorzamento.interpola(g);
-    kz_carcassa.interpola(g);
-    kz_battistrada.interpola(g);
-    kx_carcassa.interpola(g);
-    kx_battistrada.interpola(g);
-    campanatura_lat.interpola(g);
+    peso_ottimale = m.peso_ottimale.valore;
+    fatt_forma = m.fatt_forma.valore;
+    press_impronta = m.press_impronta.valore;
+    fatt_intaglio = m.fatt_intaglio.valore;
+    fatt_drenaggio = m.fatt_drenaggio.valore;
+    ky = m.ky.valore;
+    radd_smorzamento = m.radd_smorzamento.valore;
+    kz_carcassa = m.kz_carcassa.valore;
+    kz_battistrada = m.kz_battistrada.valore;
+    kx_carcassa = m.kx_carcassa.valore;
+    kx_battistrada = m.kx_battistrada.valore;
+    campanatura_lat = m.campanatura_lat.valore;
+}
+
+void valori_pressione_dy::interpola(const mescola_dy& m, float g)
+{
+    auto a = [g](const parametro_pressione_dy& p) { return p.valore_min + p.escursione * g; };
+    peso_ottimale = a(m.peso_ottimale);
+    fatt_forma = a(m.fatt_forma);
+    press_impronta = a(m.press_impronta);
+    fatt_intaglio = a(m.fatt_intaglio);
+    fatt_drenaggio = a(m.fatt_drenaggio);
+    ky = a(m.ky);
+    radd_smorzamento = a(m.radd_smorzamento);
+    kz_carcassa = a(m.kz_carcassa);
+    kz_battistrada = a(m.kz_battistrada);
+    kx_carcassa = a(m.kx_carcassa);
+    kx_battistrada = a(m.kx_battistrada);
+    campanatura_lat = a(m.campanatura_lat);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -431,9 +447,11 @@ int32_t ruota_ttm_dy::indice_mescola() const
 void ruota_ttm_dy::prendi_mescola()
 {
     valore_in_uso_ = mescola.valore;
-    in_uso_ = tabella_->mescole[indice_mescola()];
+    in_uso_ = &tabella_->mescole[indice_mescola()];
     if (interpolazione_setup_ == interpolazione_setup_)
-        in_uso_.interpola_pressione(interpolazione_setup_);
+        pressioni_.interpola(*in_uso_, interpolazione_setup_);
+    else
+        pressioni_.copia(*in_uso_);
 }
 
 uint32_t ruota_ttm_dy::calcola_checksum(uint32_t seme)
@@ -500,7 +518,8 @@ void ruota_ttm_dy::leggi_setup(file& f)
 void ruota_ttm_dy::interpola_pressione(float p)
 {
     float g = (p - pressione_setup.minimo) / (pressione_setup.massimo - pressione_setup.minimo);
-    mescola_attuale().interpola_pressione(g);
+    const mescola_dy& m = mescola_attuale();
+    pressioni_.interpola(m, g);
 }
 
 void ruota_ttm_dy::applica_setup()
@@ -552,7 +571,7 @@ void ruota_ttm_dy::azzera()
     campanatura_dinamica = 0.0;
     vel_rotolamento = 0.0f;
 
-    mescola_dy& m = mescola_attuale();
+    const mescola_dy& m = mescola_attuale();
     for (float& t : temperature)
         t = m.t0;
     calore[0] = calore[1] = calore[2] = 0.0f;
@@ -575,7 +594,7 @@ void ruota_ttm_dy::azzera()
 void ruota_ttm_dy::monta_gomme_nuove()
 {
     flag &= ~FORATA;
-    mescola_dy& m = mescola_attuale();
+    const mescola_dy& m = mescola_attuale();
     for (float& t : temperature)
         t = m.t0;
     degrado_termico = 0.0;
@@ -665,7 +684,7 @@ float ruota_ttm_dy::calcola_aderenza_picco(const contatto_dy& c, const mescola_d
 
 void ruota_ttm_dy::fornisci_parametri_contatto(contatto_dy& c)
 {
-    const mescola_dy& m = mescola_attuale();
+    const valori_pressione_dy& pv = pressioni_attuali();
     const float R = raggio.valore;
     float d = c.profondita;
     if (d > R)
@@ -681,7 +700,7 @@ void ruota_ttm_dy::fornisci_parametri_contatto(contatto_dy& c)
     if (d < 0.0f)
         d = 0.0f;
 
-    float n = m.ky.valore * d;
+    float n = pv.ky * d;
     if (flag & FORATA)
         n *= 0.125f;
 
@@ -712,7 +731,8 @@ void ruota_ttm_dy::calcola_contatto(contatto_dy& c, float forza_out[3], float co
     if (c.carico < UN_KGF)
         return;
 
-    mescola_dy& m = mescola_attuale();
+    const mescola_dy& m = mescola_attuale();
+    const valori_pressione_dy& pv = pressioni_;
     const bool ia = guida_ia();
     const bool riproduzione = in_riproduzione();
     const uint32_t tipo = c.superficie.flag & 0x300;
@@ -794,7 +814,7 @@ void ruota_ttm_dy::calcola_contatto(contatto_dy& c, float forza_out[3], float co
         misura_strisciamento = 100.0f * B;
         potenza_attrito = D * B;
     } else if (tipo == 0x300) {
-        float t = m.fatt_intaglio.valore * N;
+        float t = pv.fatt_intaglio * N;
         const superficie_dy& sf = c.superficie;
         D = (sf.peso_carico * N + sf.peso_area * A - sf.attrito * N) * t / (A * sf.offset_log_frequenza + UN_KGF + t) +
             sf.attrito * N;
@@ -812,7 +832,7 @@ void ruota_ttm_dy::calcola_contatto(contatto_dy& c, float forza_out[3], float co
             fv[2] -= N * c.superficie.affondamento * g[2] / (std::fabs(g[2]) + KMH);
         } else {
             livello_superficie = B * c.superficie.affondamento / -0.0027777778f;
-            D = D - minimo(m.fatt_drenaggio.valore * c.superficie.resistenza * G * G / pressione_calda, 0.99f) * D;
+            D = D - minimo(pv.fatt_drenaggio * c.superficie.resistenza * G * G / pressione_calda, 0.99f) * D;
             float j = -G * c.superficie.resistenza * larghezza.valore * c.superficie.affondamento;
             fv[0] += g[0] * j;
             fv[1] += g[1] * j;
@@ -872,18 +892,18 @@ void ruota_ttm_dy::calcola_contatto(contatto_dy& c, float forza_out[3], float co
         }
     }
 
-    const float ff = m.fatt_forma.valore;
+    const float ff = pv.fatt_forma;
     const float n = N > ff ? (ff + N) * 3.0f / N : 6.0f;
 
     // Tread and carcass stiffnesses in series.
-    float kz = m.kz_battistrada.valore * 8.0f * R * d;
-    float kx = m.kx_battistrada.valore * 8.0f * R * d;
+    float kz = pv.kz_battistrada * 8.0f * R * d;
+    float kx = pv.kx_battistrada * 8.0f * R * d;
     if (molle == 0xc00 && vr > KMH) {
         kz = kz * u * D / (c.superficie.resistenza * kz + u * D);
         kx = kx * u * D / (c.superficie.resistenza * kx + u * D);
     }
-    float Kx = m.kx_carcassa.valore;
-    float Kz = m.kz_carcassa.valore;
+    float Kx = pv.kx_carcassa;
+    float Kz = pv.kz_carcassa;
     if (flag & FORATA) {
         Kx *= 0.1f;
         Kz *= 0.1f;
@@ -951,8 +971,8 @@ void ruota_ttm_dy::calcola_contatto(contatto_dy& c, float forza_out[3], float co
         gl = stato_longitudinale < 0.0 ? -ef : ef;
     }
 
-    campanatura_dinamica = h / m.campanatura_lat.valore;
-    smorzamento_radiale = std::fabs(h) * m.smorzamento.valore / m.radd_smorzamento.valore + m.smorzamento.valore;
+    campanatura_dinamica = h / pv.campanatura_lat;
+    smorzamento_radiale = std::fabs(h) * m.smorzamento.valore / pv.radd_smorzamento + m.smorzamento.valore;
 
     float trail = u * m.fatt_coppia.valore * scala_x1;
     float Zm = trail * h;
@@ -998,7 +1018,7 @@ void ruota_ttm_dy::calcola_contatto(contatto_dy& c, float forza_out[3], float co
 void ruota_ttm_dy::calcola_forze(terreno_dy* terreno, const ambiente_dy& ambiente, float forza_out[3],
                                  float coppia_out[3])
 {
-    mescola_dy& m = mescola_attuale();
+    const mescola_dy& m = mescola_attuale();
     float a = raggio.valore * velocita_rotazione;
     coppia_out[0] += std::fabs(a * a * a) * a * m.drag_rotazione.valore * ambiente.densita;
 
@@ -1051,7 +1071,7 @@ void correggi_mezzo_passo(const float v[3], float a, float b, float c, float out
 
 void ruota_ttm_dy::aggiorna(int tempo)
 {
-    mescola_dy& m = mescola_attuale();
+    const mescola_dy& m = mescola_attuale();
     const float R = raggio.valore;
     cinematica_dy* k = cinematica;
 

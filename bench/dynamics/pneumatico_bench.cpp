@@ -47,7 +47,7 @@ public:
         corpo_->vel_lineare_rel[2] = -v * std::cos(alfa);
         corpo_->aggiorna();
         gomma->cinematica->aggiorna();
-        const float d = 300.0f * 0.0000392f / gomma->mescola_attuale().ky.valore;
+        const float d = 300.0f * 0.0000392f / gomma->pressioni_attuali().ky;
         spin = v * std::cos(alfa) / (gomma->raggio.valore - d);
         gomma->impulso = static_cast<float>(gomma->momento + gomma->inerzia * spin);
         gomma->aggiorna(0);

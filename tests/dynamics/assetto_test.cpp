@@ -100,7 +100,7 @@ TEST(Assetto, FourCornersSettleAtThePredictedRideHeight)
     const float corsa = u.corsa.massimo - u.corsa.valore + (carico - 0.0000392f * v.sosp[0]->massa) / u.k_lineare.valore;
     const float R = v.gomme[0]->raggio.valore;
     auto altezza = [&]() {
-        const float ky = v.gomme[0]->mescola_attuale().ky.valore;
+        const float ky = v.gomme[0]->pressioni_attuali().ky;
         return R - carico / ky - (Y_MOZZO + corsa - 0.07f);
     };
     const float partenza = altezza() + 0.05f;
@@ -142,7 +142,7 @@ TEST(Assetto, CoastingCarRunsStraightAndSlowsOnlyByRollingResistance)
     EXPECT_GT(decelerazione, 0.002f);
     EXPECT_LT(decelerazione, 0.02f);
     for (ruota_ttm_dy* g : v.gomme) {
-        const float r = g->raggio.valore - g->carico_normale / g->mescola_attuale().ky.valore;
+        const float r = g->raggio.valore - g->carico_normale / g->pressioni_attuali().ky;
         EXPECT_NEAR(g->velocita_rotazione, -vel[2] / r, 0.005f * v0 / r);
         EXPECT_LT(std::fabs(g->slittamento_longitudinale), 0.001f * v0);
     }

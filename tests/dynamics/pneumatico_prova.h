@@ -86,7 +86,7 @@ public:
     }
 
     // The depth that carries load n on the static radial stiffness.
-    void imposta_carico(float n) { profondita = n / gomma->mescola_attuale().ky.valore; }
+    void imposta_carico(float n) { profondita = n / gomma->pressioni_attuali().ky; }
 
     // The flat-ground contact below the wheel centre, with the body's velocity filled in.
     contatto_dy contatto() const

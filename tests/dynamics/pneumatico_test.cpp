@@ -266,16 +266,16 @@ TEST_F(Pneumatico, WheelsOfOneFileShareItsCompoundsAndARewrittenFileGetsItsOwn)
         // Each wheel interpolates its own working copy: a hot one leaves the other as it was.
         b.gomma->pressione_setup.valore = b.gomma->pressione_setup.massimo;
         b.gomma->applica_setup();
-        EXPECT_NEAR(b.gomma->mescola_attuale().ky.valore, 280 * 0.00392f, 1e-6f);
-        EXPECT_NEAR(a.gomma->mescola_attuale().ky.valore, 255 * 0.00392f, 1e-6f);
+        EXPECT_NEAR(b.gomma->pressioni_attuali().ky, 280 * 0.00392f, 1e-6f);
+        EXPECT_NEAR(a.gomma->pressioni_attuali().ky, 255 * 0.00392f, 1e-6f);
 
         // The same path with other numbers while the first table lives: the new wheel reads its own.
         cartella_temporanea::scrivi("modelli/pneumatico_ant.dyxm",
                                     sostituisci(testo_demo(), "KYEQUIVP1 230 280", "KYEQUIVP1 130 180"));
         banco_pneumatico c;
         EXPECT_NE(c.gomma->mescole, a.gomma->mescole);
-        EXPECT_NEAR(c.gomma->mescola_attuale().ky.valore, 155 * 0.00392f, 1e-6f);
-        EXPECT_NEAR(a.gomma->mescola_attuale().ky.valore, 255 * 0.00392f, 1e-6f);
+        EXPECT_NEAR(c.gomma->pressioni_attuali().ky, 155 * 0.00392f, 1e-6f);
+        EXPECT_NEAR(a.gomma->pressioni_attuali().ky, 255 * 0.00392f, 1e-6f);
         // Another file, another table.
         banco_pneumatico d("pneumatico_post");
         EXPECT_NE(d.gomma->mescole, a.gomma->mescole);
@@ -290,13 +290,13 @@ TEST_F(Pneumatico, PressureDependentValuesFollowTheSetup)
     ruota_ttm_dy& g = *b.gomma;
     g.pressione_setup.valore = g.pressione_setup.minimo;
     g.applica_setup();
-    EXPECT_NEAR(g.mescola_attuale().ky.valore, 230 * 0.00392f, 1e-6f);
+    EXPECT_NEAR(g.pressioni_attuali().ky, 230 * 0.00392f, 1e-6f);
     g.pressione_setup.valore = g.pressione_setup.massimo;
     g.applica_setup();
-    EXPECT_NEAR(g.mescola_attuale().ky.valore, 280 * 0.00392f, 1e-6f);
+    EXPECT_NEAR(g.pressioni_attuali().ky, 280 * 0.00392f, 1e-6f);
     // Another compound fitted takes the same setup pressure.
     g.mescola.valore = 1;
-    EXPECT_NEAR(g.mescola_attuale().ky.valore, 280 * 0.00392f, 1e-6f);
+    EXPECT_NEAR(g.pressioni_attuali().ky, 280 * 0.00392f, 1e-6f);
     // The file's table itself is shared and keeps the numbers as read.
     EXPECT_NEAR(g.mescole[0].ky.valore_min, 230 * 0.00392f, 1e-6f);
 }

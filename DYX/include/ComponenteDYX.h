@@ -150,6 +150,25 @@ uint32_t somma_checksum(uint32_t somma, int32_t valore);
 // The two limits of a setup range, the first then the second.
 uint32_t somma_intervallo(uint32_t somma, const regolazione_dy& r);
 
+// A table of fixed parameters read from a component file and never written again (count 1 when made,
+// every entry "X" x 1 until read). Components built from the same file share one: see condividi_parametri.
+class tabella_parametri_dy : public oggetto {
+public:
+    parametro_dy* voci;
+    int32_t numero;
+
+    explicit tabella_parametri_dy(int32_t n);
+    ~tabella_parametri_dy() override;
+
+    // The same count and, entry by entry, the same numbers, labels and scales.
+    bool uguale(const tabella_parametri_dy& altra) const;
+};
+
+// The table to keep for the file at percorso: the one another component of that file registered when
+// its entries equal those of letta (letta is then released), letta itself otherwise (registered when
+// the file has none yet). The caller owns one reference to the result.
+tabella_parametri_dy* condividi_parametri(const char* percorso, tabella_parametri_dy* letta);
+
 
 // ---------------------------------------------------------------------------------------------
 // The component.

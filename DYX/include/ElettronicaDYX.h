@@ -85,7 +85,9 @@ public:
     // changes them.
     regolazione_dy (*mappa_gas)[MAX_MARCE_DY];
     regolazione_dy (*mappa_freno)[MAX_MARCE_DY];
-    parametro_dy predefiniti[MAX_MARCE_DY];  // default throttle (valore) and engine brake (valore2) per gear
+    // Default throttle (valore) and engine brake (valore2) by gear, MAX_MARCE_DY entries; shared with every
+    // map of the same file, read only.
+    const tabella_parametri_dy* predefiniti;
     motore_dy* motore;          // retained; may be null until linked
     scatola_cambio_dy* cambio;  // retained; may be null
 

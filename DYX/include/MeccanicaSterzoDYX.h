@@ -18,8 +18,9 @@ public:
     regolazione_dy non_linearita; // n
     parametro_dy coppia_max_ff;   // summed steering moment giving force feedback 1
     parametro_intero_dy numero_ruote;
-    parametro_dy ackerman[MAX_RUOTE_STERZANTI_DY];
-    parametro_dy rapporto[MAX_RUOTE_STERZANTI_DY];
+    // ACKERMAN and RAPPORTO of each linked wheel, in file order (2 i and 2 i + 1); shared with every box
+    // of the same file, read only.
+    const tabella_parametri_dy* tabella_ruote;
     float sterzo_richiesto;  // input before the clamp
     elenco<ruota_dy> ruote;
     float sterzo_salvato;
@@ -28,6 +29,10 @@ public:
     int32_t tempo_registrato;
 
     explicit scatola_sterzo_dy(const char* nome);
+    ~scatola_sterzo_dy() override;
+
+    const parametro_dy& ackerman(int i) const { return tabella_ruote->voci[2 * i]; }
+    const parametro_dy& rapporto(int i) const { return tabella_ruote->voci[2 * i + 1]; }
 
     // Fails with "Troppe ruote sterzanti!" past the file's count.
     void aggiungi_ruota(ruota_dy* r);

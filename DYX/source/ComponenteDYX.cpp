@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "KQ_Cache.h"
 #include "KQ_File.h"
 #include "KQ_Parole.h"
 #include "SagomaDYX.h"
@@ -353,6 +354,51 @@ uint32_t somma_intervallo(uint32_t somma, const regolazione_dy& r)
     return somma_checksum(somma_checksum(somma, r.minimo), r.massimo);
 }
 
+namespace {
+// Registered by the path of their file; a hit is shared only when its entries are those just read.
+cache<tabella_parametri_dy*, 256> cache_parametri;
+}  // namespace
+
+tabella_parametri_dy::tabella_parametri_dy(int32_t n)
+    : oggetto(crea_etichetta("TPAR")), voci(new parametro_dy[n > 0 ? n : 1]), numero(n > 0 ? n : 0)
+{
+}
+
+tabella_parametri_dy::~tabella_parametri_dy()
+{
+    cache_parametri.rimuovi(this);
+    delete[] voci;
+}
+
+bool tabella_parametri_dy::uguale(const tabella_parametri_dy& altra) const
+{
+    if (numero != altra.numero)
+        return false;
+    for (int32_t i = 0; i < numero; i++) {
+        const parametro_dy& a = voci[i];
+        const parametro_dy& b = altra.voci[i];
+        // Bit patterns, so that a NaN or a signed zero read from the file is not taken for another number.
+        if (std::memcmp(&a.valore, &b.valore, sizeof a.valore) != 0 ||
+            std::memcmp(&a.valore2, &b.valore2, sizeof a.valore2) != 0 ||
+            std::memcmp(&a.scala, &b.scala, sizeof a.scala) != 0 || std::strcmp(a.etichetta, b.etichetta) != 0)
+            return false;
+    }
+    return true;
+}
+
+tabella_parametri_dy* condividi_parametri(const char* percorso, tabella_parametri_dy* letta)
+{
+    tabella_parametri_dy* condivisa = cache_parametri.trova(percorso);
+    if (condivisa != nullptr && condivisa->uguale(*letta)) {
+        rilascia(letta);
+        return condivisa;
+    }
+    rilascia(condivisa);
+    if (condivisa == nullptr)
+        cache_parametri.registra(percorso, letta);
+    return letta;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Command block and AI record.
 
@@ -390,7 +436,7 @@ void dati_guida_ia_dy::azzera()
 // Component.
 
 componente_dy::componente_dy(const char* nome)
-    : nodo(nome), flag(0), flag_salvati(0), cinematica(nullptr), sagome(10)
+    : nodo(nome), flag(0), flag_salvati(0), cinematica(nullptr), sagome(1)
 {
     priorita = 0;
     azzera_forze();

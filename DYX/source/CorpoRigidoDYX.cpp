@@ -56,7 +56,7 @@ void tracciamento_pista_dy::azzera()
 
 corpo_rigido_dy::corpo_rigido_dy(const char* nome)
     : nodo(nome), flag(0), massa(1000.0f), cinematica(new cinematica_dy()), sagoma(nullptr),
-      componenti_dinamici(32), componenti_collidibili(32), componenti(32), contatore_riposo(10000),
+      componenti_dinamici(16), componenti_collidibili(8), componenti(32), contatore_riposo(10000),
       suggerimento_terreno(nullptr)
 {
     tracciamento.azzera();

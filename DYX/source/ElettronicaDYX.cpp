@@ -215,8 +215,8 @@ void controllo_asr_dy::aggiorna(int tempo)
 // controllo_mappatura_dy
 
 controllo_mappatura_dy::controllo_mappatura_dy(const char* nome)
-    : componente_dinamico_dy(nome), programma(0), mappa_gas(nullptr), mappa_freno(nullptr), motore(nullptr),
-      cambio(nullptr), righe_(0)
+    : componente_dinamico_dy(nome), programma(0), mappa_gas(nullptr), mappa_freno(nullptr), predefiniti(nullptr),
+      motore(nullptr), cambio(nullptr), righe_(0)
 {
     {
         file f(percorso_componente(nome), file_lettura_binaria);
@@ -245,14 +245,17 @@ controllo_mappatura_dy::controllo_mappatura_dy(const char* nome)
                 mappa_gas[p][g] = gas;
                 mappa_freno[p][g] = freno;
             }
+        tabella_parametri_dy* letti = new tabella_parametri_dy(MAX_MARCE_DY);
         for (int32_t g = rapporti.valore; g < rapporti.valore2; g++)
-            leggi_parametro_doppio(l, predefiniti[g], "DEFAULT", SCALA_PERCENTUALE);
+            leggi_parametro_doppio(l, letti->voci[g], "DEFAULT", SCALA_PERCENTUALE);
+        predefiniti = condividi_parametri(percorso_componente(nome), letti);
     }
     azzera();
 }
 
 controllo_mappatura_dy::~controllo_mappatura_dy()
 {
+    rilascia(const_cast<tabella_parametri_dy*>(predefiniti));
     delete[] mappa_freno;
     delete[] mappa_gas;
     rilascia(cambio);

@@ -13,7 +13,7 @@ constexpr float SCALA_GRADI = 0.0175f;
 }
 
 scatola_sterzo_dy::scatola_sterzo_dy(const char* nome)
-    : componente_dinamico_dy(nome), sterzo(0.0f), sterzo_richiesto(0.0f), ruote(16),
+    : componente_dinamico_dy(nome), sterzo(0.0f), tabella_ruote(nullptr), sterzo_richiesto(0.0f), ruote(2),
       sterzo_salvato(0.0f), angolo_registrato(0.0f), velocita_registrata(0.0f), tempo_registrato(0)
 {
     {
@@ -29,10 +29,6 @@ scatola_sterzo_dy::scatola_sterzo_dy(const char* nome)
         // The per-wheel records hold 16 wheels.
         if (numero_ruote.valore < 0 || numero_ruote.valore > MAX_RUOTE_STERZANTI_DY)
             ERRORE_DY("NUMRUOTE dello sterzo fuori range");
-        for (int32_t i = 0; i < numero_ruote.valore; i++) {
-            leggi_parametro(l, ackerman[i], "ACKERMAN", 1.0f);
-            leggi_parametro(l, rapporto[i], "RAPPORTO", 1.0f);
-        }
         // The lock angle, the base ratio and the feedback scale are divided by.
         if (!(angolo_max.valore > 0.0f))
             ERRORE_DY("MAXANGOLOBASE non valido");
@@ -40,9 +36,17 @@ scatola_sterzo_dy::scatola_sterzo_dy(const char* nome)
             ERRORE_DY("RAPPBASE non valido");
         if (!(coppia_max_ff.valore > 0.0f))
             ERRORE_DY("MAXCOPPIAFF non valida");
+        tabella_parametri_dy* letta = new tabella_parametri_dy(2 * numero_ruote.valore);
+        for (int32_t i = 0; i < numero_ruote.valore; i++) {
+            leggi_parametro(l, letta->voci[2 * i], "ACKERMAN", 1.0f);
+            leggi_parametro(l, letta->voci[2 * i + 1], "RAPPORTO", 1.0f);
+        }
+        tabella_ruote = condividi_parametri(percorso_componente(nome), letta);
     }
     azzera();
 }
+
+scatola_sterzo_dy::~scatola_sterzo_dy() { rilascia(const_cast<tabella_parametri_dy*>(tabella_ruote)); }
 
 void scatola_sterzo_dy::aggiungi_ruota(ruota_dy* r)
 {
@@ -61,7 +65,7 @@ float scatola_sterzo_dy::angolo_scatola(float d) const { return rapporto_effetti
 
 float scatola_sterzo_dy::rapporto_ruota(int i, float angolo) const
 {
-    return rapporto[i].valore / (angolo * rapporto[i].valore * ackerman[i].valore + 1.0f);
+    return rapporto(i).valore / (angolo * rapporto(i).valore * ackerman(i).valore + 1.0f);
 }
 
 float scatola_sterzo_dy::calcola_angolo_ruote() const { return angolo_scatola(sterzo); }
@@ -114,8 +118,8 @@ uint32_t scatola_sterzo_dy::calcola_checksum(uint32_t seme)
     s = somma_intervallo(s, non_linearita);
     s = somma_checksum(s, numero_ruote.valore);
     for (int32_t i = 0; i < numero_ruote.valore; i++) {
-        s = somma_checksum(s, ackerman[i].valore);
-        s = somma_checksum(s, rapporto[i].valore);
+        s = somma_checksum(s, ackerman(i).valore);
+        s = somma_checksum(s, rapporto(i).valore);
     }
     return s;
 }

@@ -76,10 +76,10 @@ T* accedi(elenco<T>& e, int i, const char* messaggio)
 }  // namespace
 
 veicolo_dy::veicolo_dy(const char* nome, const char* formato_directory)
-    : corpo_rigido_dy(nome), componenti_ordinati(32), elementi_rotanti(16), elementi_aerodinamici(4), ruote(8),
-      differenziali(8), cambi(2), accoppiamenti(2), sterzi(2), freni(8), pompe_freno(2), freni_stazionamento(2),
-      sospensioni(8), barre_rollio(8), sospensioni_centrali(8), motori(2), kers(2), carenature(8), alettoni(8),
-      cerniere(8), controlli_abs(8), controlli_asr(8), mappature(8), masse_aggiuntive(2), serbatoi(2),
+    : corpo_rigido_dy(nome), componenti_ordinati(32), elementi_rotanti(16), elementi_aerodinamici(4), ruote(4),
+      differenziali(1), cambi(1), accoppiamenti(1), sterzi(1), freni(4), pompe_freno(1), freni_stazionamento(1),
+      sospensioni(4), barre_rollio(2), sospensioni_centrali(1), motori(1), kers(1), carenature(1), alettoni(1),
+      cerniere(1), controlli_abs(1), controlli_asr(1), mappature(1), masse_aggiuntive(1), serbatoi(1),
       riepilogo_danni(0)
 {
     comandi.azzera();

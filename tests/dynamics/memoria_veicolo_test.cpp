@@ -1,6 +1,6 @@
 // Heap per car: what a car of the demo model costs the first time and what a second one adds while
-// the first is alive, with the tables read from files (tyre compounds, suspension curves) shared
-// between them.
+// the first is alive, with the tables read from files (tyre compounds, suspension curves, steering
+// wheel tables, engine-map defaults) shared between them.
 #include <gtest/gtest.h>
 
 #include "conta_allocazioni.h"
@@ -48,7 +48,7 @@ TEST(MemoriaVeicolo, AFirstDemoCarTakesAtMost64KBAndASecondSharesItsTyreTables)
     {
         due_veicoli d;
         EXPECT_LE(d.byte_primo, 64000);
-        // A second car adds no compound tables (two of 7.3 KB for the first) and no curves: 39.3 KB today.
+        // A second car adds no compound tables (two of 7.3 KB for the first) and no curves.
         EXPECT_LE(d.byte_secondo, 40000);
         EXPECT_GE(d.byte_primo - d.byte_secondo, 2 * static_cast<int64_t>(sizeof(tabella_mescole_dy)));
 
@@ -62,6 +62,9 @@ TEST(MemoriaVeicolo, AFirstDemoCarTakesAtMost64KBAndASecondSharesItsTyreTables)
             EXPECT_EQ(d.primo->sospensione(i)->cinematica_sosp.curve,
                       d.secondo->sospensione(i)->cinematica_sosp.curve);
         EXPECT_NE(d.primo->sospensione(0)->cinematica_sosp.curve, d.primo->sospensione(1)->cinematica_sosp.curve);
+        // The steering box's wheel table and the engine map's defaults are the second car's too.
+        EXPECT_EQ(d.primo->sterzi.voci[0]->tabella_ruote, d.secondo->sterzi.voci[0]->tabella_ruote);
+        EXPECT_EQ(d.primo->mappature.voci[0]->predefiniti, d.secondo->mappature.voci[0]->predefiniti);
         inizio = conta_allocazioni::byte_vivi() - d.byte_primo - d.byte_secondo;
     }
     // Releasing both gives every byte back, the shared tables too.
@@ -69,9 +72,9 @@ TEST(MemoriaVeicolo, AFirstDemoCarTakesAtMost64KBAndASecondSharesItsTyreTables)
     EXPECT_LE(fine, inizio);
 }
 
-// The goal for a second car of a model. What is left to share to reach it: the numbers of every
-// component file (limits, labels and scales of the adjustable lines, the suspension curves, shapes).
-TEST(MemoriaVeicolo, DISABLED_ASecondDemoCarTakesAtMost32KB)
+// The goal for a second car of a model: what it holds of its own is its state, its setup and the
+// numbers of the component files that every component keeps in its lines.
+TEST(MemoriaVeicolo, ASecondDemoCarTakesAtMost32KB)
 {
     due_veicoli d;
     EXPECT_LE(d.byte_secondo, 32000);

@@ -56,6 +56,28 @@ TEST_F(Sterzo, BoxAngleIsLinearOrProgressiveAndWheelsGetTheirAckermann)
     EXPECT_NEAR(s->rapporto_effettivo(0.0f), 0.0f, 1e-7);
 }
 
+// A second box of the file shares its wheel table; one of the file rewritten with another ACKERMAN
+// reads its own and steers by it, leaving the first box's angles as they were.
+TEST_F(Sterzo, BoxesOfOneFileShareTheirWheelTableUntilTheFileChanges)
+{
+    scatola_sterzo_dy* stessa = new scatola_sterzo_dy("sterzo");
+    EXPECT_EQ(stessa->tabella_ruote, s->tabella_ruote);
+    scrivi("sterzo", "DYXM TIPO: SCATOLASTERZO VERSIONE: 1.0\nINERZIA 0.1\nMAXANGOLOBASE 30\nRAPPBASE 0.5 0.5 1\n"
+                     "NONLINEARITA 0 1 1\nMAXCOPPIAFF 10\nNUMRUOTE 2\nACKERMAN 0\nRAPPORTO 1\nACKERMAN 0\nRAPPORTO 1\n");
+    scatola_sterzo_dy* altra = new scatola_sterzo_dy("sterzo");
+    EXPECT_NE(altra->tabella_ruote, s->tabella_ruote);
+    EXPECT_FLOAT_EQ(altra->ackerman(0).valore, 0.0f);
+    ruota_prova* r = nuova_ruota(1.0f, 0.0f);
+    altra->aggiungi_ruota(r);
+    altra->imposta_sterzo(0.4f);
+    EXPECT_FLOAT_EQ(r->angolo_sterzata, 0.2f);  // no Ackermann: the box angle k d
+    s->imposta_sterzo(0.4f);
+    EXPECT_FLOAT_EQ(ruote[0]->angolo_sterzata, 0.2f / (0.2f * 0.2f + 1.0f));
+    rilascia(altra);
+    rilascia(stessa);
+    rilascia(r);
+}
+
 TEST_F(Sterzo, LockClampsTheInputAndFeedbackPushesBack)
 {
     const float a = 30 * 0.0175f;

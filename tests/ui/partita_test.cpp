@@ -403,3 +403,134 @@ TEST(Partita, PageKeysWhileDrivingAndTheDisplayInBothStereoHalves)
     EXPECT_LT(stereo_dx, mono_dx);
     EXPECT_NEAR(stereo_sx, stereo_dx, 12);
 }
+
+// The start of the race session (its type word 0x3030002: red lamps one by one, green at the start): every
+// frame the display's light elements (FORMICONE k, red or off) are evaluated against the circuit's
+// start-light word, and the word runs through the whole start: all off, the red lamps one by one up to
+// five, green (no red or off lamp), then nothing.
+TEST(Partita, StartLightsFollowTheCircuitsWordThroughTheStart)
+{
+    banco b(per_gara());
+    int clic = 0;
+    int massimo_rossi = -1, fotogrammi = 0, spenti_prima = 0, verdi_dopo_rossi = 0, senza_luci_dopo = 0;
+    int ultimo_rossi = 0;
+    bool ordine = true;
+    std::vector<int> elementi;
+    auto valuta_luci = [&](gara& g) {
+        titolatrice& h = *g.q.hud;
+        quadro_titolatrice q;
+        h.riempi_quadro(q, g.mondo().tempo(), &g.e().classifica_sessione, &g.mondo(), g.q.traguardi, 0);
+        const uint32_t w = g.mondo().circuito->stato & stato_circuito_luci;
+        EXPECT_EQ(q.semaforo, w);
+        // By hand: no lights without the active bits; the lamp k is red while the red count (bits 4-6) is
+        // above k.
+        const int rossi = static_cast<int>((w >> 4) & 7u);
+        int rossi_visti = 0, spenti_visti = 0;
+        for (int i : elementi) {
+            elemento_titolatrice& e = h.elementi[i];
+            const resa_elemento r = h.valuta_elemento(e, q);
+            const bool mostrato = r.tipo != resa_nulla;
+            bool atteso = false;
+            if ((w & 0xFFu) != 0 && !(w & 0x8u))
+                atteso = e.condizione == (rossi > e.f1 ? 51 : 50);
+            EXPECT_EQ(mostrato, atteso) << "element " << i << " word " << w << " time " << q.tempo;
+            if (mostrato)
+                (e.condizione == 51 ? rossi_visti : spenti_visti)++;
+        }
+        if (rossi_visti != 0 && (rossi_visti < ultimo_rossi || rossi_visti > ultimo_rossi + 1))
+            ordine = false;
+        if (massimo_rossi <= 0 && spenti_visti == 5)
+            ++spenti_prima;
+        if (massimo_rossi == 5 && rossi_visti == 0) {
+            EXPECT_EQ(spenti_visti, 0) << "word " << w;
+            if (w & 0x8u)
+                ++verdi_dopo_rossi;
+            else if (w == 0)
+                ++senza_luci_dopo;
+        }
+        ultimo_rossi = rossi_visti;
+        massimo_rossi = std::max(massimo_rossi, rossi_visti);
+        ++fotogrammi;
+    };
+    std::vector<passo_gara> passi = {
+        {2, [&](gara& g) {
+             for (int i = 0; i < titolatrice::numero_elementi; ++i) {
+                 const elemento_titolatrice& e = g.q.hud->elementi[i];
+                 if (e.contenuto != 0 && (e.condizione == 50 || e.condizione == 51))
+                     elementi.push_back(i);
+             }
+             EXPECT_EQ(elementi.size(), 10u);   // five lamps, red and off
+             g.b.clicca_widget(partita_gui::widget_prossima);
+         }},
+        {3, [&](gara& g) {
+             ASSERT_EQ(g.e().sessione, 1);
+             EXPECT_LT(g.mondo().tempo(), 1000);
+             valuta_luci(g);
+         }},
+    };
+    // 13 s of the race at 200 ms a frame.
+    for (int k = 0; k < 66; ++k)
+        passi.push_back({1, [&](gara& g) {
+                             g.b.salta(184);
+                             valuta_luci(g);
+                             if (g.mondo().tempo() > 6000 && g.mondo().tempo() < 6300)
+                                 g.b.salva_schermata("luci");
+                         }});
+    const int esito = b.esegui(alla_gara(passi, clic));
+    EXPECT_EQ(esito, 0);
+    EXPECT_EQ(massimo_rossi, 5);
+    EXPECT_TRUE(ordine) << "the red lamps come on one by one";
+    EXPECT_GT(spenti_prima, 0) << "all off before the reds";
+    EXPECT_GT(verdi_dopo_rossi, 0) << "green after the five reds";
+    EXPECT_GT(senza_luci_dopo, 0) << "nothing once the start is given";
+    EXPECT_GT(fotogrammi, 60);
+}
+
+// The menu over the running race and driving, at both window sizes, each saved as a screenshot; neither
+// leaves a pixel of the sentinel at the probes (the view, the display, the menu's background and boxes).
+class PartitaFinestra : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(PartitaFinestra, MenuAndDrivingAreDrawnWhole)
+{
+    const int l = GetParam().first, a = GetParam().second;
+    banco b(per_gara(l, a));
+    int clic = 0;
+    const std::string nome = std::to_string(l) + "x" + std::to_string(a);
+    auto nessun_magenta = [&](gara& g, const char* dove) {
+        // Rows clear of the horizon, where the view shows its clear colour between the sky and the ground.
+        for (int i = 1; i < 8; ++i)
+            for (int j : {1, 2, 4, 5}) {
+                const int x = i * l / 8, y = j * a / 6;
+                EXPECT_NE(g.b.pixel(x, y), magenta) << dove << " at " << x << "," << y;
+            }
+    };
+    const int esito = b.esegui(alla_gara(
+        {
+            {1, [&](gara& g) { g.b.salta(400); }},   // past the menu's 300 ms slide
+            {4, [&](gara& g) {
+                 EXPECT_EQ(g.p->stato, partita_gui::stato_menu);
+                 EXPECT_GE(g.g.progresso(), 1.0f);
+                 g.b.salva_schermata("menu_" + nome);
+                 nessun_magenta(g, "menu");
+                 // The view box shows the world, not the menu's background.
+                 const elemento_gui& w8 = g.g.widget(partita_gui::widget_vista);
+                 EXPECT_NE(g.b.pixel_virtuale(w8.x + w8.larghezza / 2, w8.y + w8.altezza / 2), magenta);
+                 g.b.clicca_widget(partita_gui::widget_riprendi);
+             }},
+            {4, [&](gara& g) {
+                 EXPECT_EQ(g.p->stato, partita_gui::stato_guida);
+                 g.b.salva_schermata("guida_" + nome);
+                 nessun_magenta(g, "driving");
+                 EXPECT_EQ(contesto_gl.viewport[2], l);
+                 EXPECT_EQ(contesto_gl.viewport[3], a);
+             }},
+        },
+        clic));
+    EXPECT_EQ(esito, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dimensioni, PartitaFinestra,
+                         ::testing::Values(std::make_pair(800, 600), std::make_pair(1280, 720)),
+                         [](const ::testing::TestParamInfo<std::pair<int, int>>& i) {
+                             return std::to_string(i.param.first) + "x" + std::to_string(i.param.second);
+                         });

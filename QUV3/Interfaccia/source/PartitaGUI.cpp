@@ -326,7 +326,11 @@ void partita_gui::disegna(gui& pannello, titolatrice& display, conseguimenti* tr
         if (w8.tipo != widget_vuoto) {
             viewport_widget(w8.x, w8.y, w8.larghezza, w8.altezza, W, H, v);
             imposta_viewport(v[0], v[1], v[2], v[3]);
+            // The view's clear stays inside its box: the menu's background is already drawn.
+            glScissor(v[0], v[1], v[2], v[3]);
+            glEnable(GL_SCISSOR_TEST);
             vista->disegna(t);
+            glDisable(GL_SCISSOR_TEST);
             vista->aggiorna_suoni(t);
         }
         const elemento_gui& w7 = pannello.widget(widget_titolatrice);

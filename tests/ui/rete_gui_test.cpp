@@ -6,7 +6,9 @@
 #include "DownloadGUI.h"
 #include "Evento.h"
 #include "GUI.h"
+#include "MondoQUVmodello.h"
 #include "NetDevice.h"
+#include "PartitaGUI.h"
 #include "Pilota.h"
 #include "QUV3GUI.h"
 #include "QUV3base.h"
@@ -978,4 +980,56 @@ TEST(SchermoRete, HostAndClientRaceInTheSameEvent)
     EXPECT_NE(u.find("ALTRUI " + mio), std::string::npos) << mio << "\n" << u;
     std::filesystem::remove(pronto);
     std::filesystem::remove(fine);
+}
+
+// A hosted event's race: the replay key does nothing (the replay is for local games only); the host stays
+// in the race, driving, with the live world. Disabled: under the software rasteriser the host's first
+// driving frames stop in the circuit scene's draw (as the replay's run does), before the key is pressed.
+TEST(SchermoRete, DISABLED_TheReplayKeyDoesNothingInAHostedRace)
+{
+    if (in_figlio())
+        GTEST_SKIP();
+    const int porta = porta_libera(), locale = porta_libera();
+    ASSERT_TRUE(porta > 0 && locale > 0);
+    impostazioni imp = con_interfaccia();
+    imp.larghezza = 400;   // the race's frames are dear in software
+    imp.altezza = 300;
+    banco b(imp);
+    std::vector<azione> a = {{stato_quv3_intro, 5, [](banco& b, quv3_gui&, gui&) {
+                                  opzioni_correnti.passate_render = 2;
+                                  opzioni_correnti.qualita_ombre = 0;
+                                  opzioni_correnti.qualita_riflessi = 0;
+                                  opzioni_correnti.effetto_postprocessing = 0;
+                                  opzioni_correnti.fattore_lod = 2.0f;
+                                  b.clicca(40, 30);
+                              }}};
+    a.push_back({stato_quv3_menu, 1, [](banco& b, quv3_gui&, gui&) { b.clicca_widget(11); }});
+    a.push_back({stato_quv3_rete, 1, [](banco& b, quv3_gui&, gui&) { b.clicca_widget(20); }});
+    scrivi_campo(a, stato_quv3_rete, 12, std::to_string(porta));
+    scrivi_campo(a, stato_quv3_rete, 16, std::to_string(locale));
+    int32_t t0 = 0;
+    aggiungi(a, {
+        {stato_quv3_rete, 2, [](banco& b, quv3_gui&, gui&) { b.clicca_widget(1); }},
+        {stato_quv3_evento, 1, [](banco& b, quv3_gui&, gui&) { b.clicca_widget(1); }},
+        {stato_quv3_posto, 1, [](banco& b, quv3_gui&, gui&) { b.clicca_widget(1); }},
+        {stato_quv3_gara, 2, [](banco& b, quv3_gui& q, gui&) {
+             EXPECT_EQ(dispositivo_rete.modo, modo_rete_server);
+             ASSERT_NE(q.partita, nullptr);
+             b.clicca_widget(partita_gui::widget_riprendi);
+         }},
+        {stato_quv3_gara, 2, [&](banco& b, quv3_gui& q, gui&) {
+             EXPECT_EQ(q.partita->stato, partita_gui::stato_guida);
+             t0 = q.mondo->tempo();
+             b.premi_tasto(SDLK_p);
+         }},
+        {0, 3, [&](banco&, quv3_gui& q, gui&) {
+             EXPECT_EQ(q.stato, stato_quv3_gara);
+             EXPECT_EQ(q.replay, nullptr);
+             EXPECT_FALSE(q.mondo->in_replay);
+             EXPECT_EQ(q.partita->stato, partita_gui::stato_guida);
+             EXPECT_GT(q.mondo->tempo(), t0);
+         }},
+    });
+    b.esegui(azioni(a));
+    EXPECT_EQ(b.log().find("problema con menu replay"), std::string::npos);
 }

@@ -765,11 +765,19 @@ void gui::disegna_testo_widget(const elemento_gui& e) const
         glColor4f(grigio, grigio, grigio, 1.0f);
         f->disegna_testo(e.testo, knob(e), y);
         // The side text at one character per half height: the room a field's typing is bounded by.
+        // A longer text set from outside (a stored address) is narrowed to stay inside the bar.
         const int nl = lunghezza(e.testo_laterale);
-        f->larghezza_carattere = th;
+        const float posto = e.lunghezza_barra - 0.5f;
+        const float passo_laterale =
+            nl > 0 && posto > 0.0f && static_cast<float>(nl) * th > posto ? posto / static_cast<float>(nl) : th;
+        f->larghezza_carattere = passo_laterale;
         float x = e.inizio_barra;
         if (e.tipo == widget_cursore)
-            x = e.inizio_barra + (e.lunghezza_barra - static_cast<float>(nl) * th) / 2.0f;
+            x = e.inizio_barra + (e.lunghezza_barra - static_cast<float>(nl) * passo_laterale) / 2.0f;
+        if (e.tipo == widget_cursore) {   // over its dark shadow: the value stays readable on the filled bar
+            glColor4f(0.0f, 0.0f, 0.0f, 0.8f);
+            f->disegna_testo(e.testo_laterale, x + 0.15f, y - 0.15f);
+        }
         glColor4f(grigio, grigio, 0.0f, 1.0f);
         f->disegna_testo(e.testo_laterale, x, y);
     }

@@ -92,9 +92,11 @@ void scrivi(const fs::path& percorso, const std::string& testo)
     f << testo;
 }
 
+}  // namespace
+
 std::string bmp_tinta(int w, int h, colore c)
 {
-    const int riga = w * 3;
+    const int riga = (w * 3 + 3) & ~3;   // rows padded to four bytes
     std::string out(54 + static_cast<size_t>(riga) * h, '\0');
     auto le32 = [&](size_t p, uint32_t v) {
         for (int i = 0; i < 4; ++i)
@@ -109,13 +111,17 @@ std::string bmp_tinta(int w, int h, colore c)
     le32(22, static_cast<uint32_t>(h));
     out[26] = 1;
     out[28] = 24;
-    for (size_t i = 54; i + 2 < out.size(); i += 3) {
-        out[i] = static_cast<char>(c.b);
-        out[i + 1] = static_cast<char>(c.g);
-        out[i + 2] = static_cast<char>(c.r);
-    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t p = 54 + static_cast<size_t>(y) * riga + static_cast<size_t>(x) * 3;
+            out[p] = static_cast<char>(c.b);
+            out[p + 1] = static_cast<char>(c.g);
+            out[p + 2] = static_cast<char>(c.r);
+        }
     return out;
 }
+
+namespace {
 
 void aggiungi_pezzo(std::string& png, const char* tipo, const std::string& dati)
 {

@@ -35,6 +35,8 @@ std::ostream& operator<<(std::ostream& o, const colore& c);
 colore colore_skin(int indice);
 constexpr colore magenta{255, 0, 255, 255};
 constexpr colore colore_logo{255, 128, 0, 255};   // the test skin's logo
+// A 24-bit BMP file of w x h pixels of one colour.
+std::string bmp_tinta(int w, int h, colore c);
 
 struct impostazioni {
     int larghezza = 800;        // window, pixels

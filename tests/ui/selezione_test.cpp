@@ -37,34 +37,6 @@ std::string serie_evento(const char* serie, const char* evento)
            "\nEVENTOCORRENTE: " + evento + "\n";
 }
 
-// A 24-bit BMP of one colour.
-std::string bmp(int w, int h, unsigned char r, unsigned char g, unsigned char b)
-{
-    const int riga = (w * 3 + 3) & ~3;
-    std::string out(54 + static_cast<size_t>(riga) * h, '\0');
-    auto le32 = [&](size_t p, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            out[p + i] = static_cast<char>(v >> (8 * i));
-    };
-    out[0] = 'B';
-    out[1] = 'M';
-    le32(2, static_cast<uint32_t>(out.size()));
-    le32(10, 54);
-    le32(14, 40);
-    le32(18, static_cast<uint32_t>(w));
-    le32(22, static_cast<uint32_t>(h));
-    out[26] = 1;
-    out[28] = 24;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const size_t p = 54 + static_cast<size_t>(y) * riga + static_cast<size_t>(x) * 3;
-            out[p] = static_cast<char>(b);
-            out[p + 1] = static_cast<char>(g);
-            out[p + 2] = static_cast<char>(r);
-        }
-    return out;
-}
-
 std::string leggi(const fs::path& p)
 {
     std::ifstream f(p, std::ios::binary);
@@ -318,7 +290,7 @@ std::vector<caso> casi()
                            icona{"NoIconFallsBackToBlack", false, false, false, 0, 0, 0}}) {
         std::map<std::string, std::string> file;
         if (i.con_bmp)
-            file["circuiti/demo/icone/icona.bmp"] = bmp(16, 16, 0, 200, 0);
+            file["circuiti/demo/icone/icona.bmp"] = bmp_tinta(16, 16, colore{0, 200, 0, 255});
         if (i.raw_intero) {
             std::string raw;
             for (int k = 0; k < 512 * 512; ++k)

@@ -85,6 +85,27 @@ struct pezzi_evento {
         descrittore.carica("86_tribute", "demo");
     }
     void costruisci() { e = new evento(memoria, circuito, roster, descrittore); }
+    // The event of n computer drivers of the demo roster: a qualifying session (1000 laps or 4 minutes),
+    // then a race of three laps (or an hour), 60 km/h in the pit lane, no race-control rules.
+    void qualifica_e_gara(int n)
+    {
+        carica(n);
+        descrittore_evento& d = descrittore;
+        d.numero_sessioni = 2;
+        d.tipo[0] = tipo_evento::qualifica;
+        d.tipo[1] = tipo_evento::gara;
+        d.giri[0] = 1000;
+        d.durata[0] = 240000;
+        d.giri[1] = 3;
+        d.durata[1] = 3600000;
+        for (int i = 0; i < 2; ++i) {
+            d.limite_velocita[i] = 60.0f * (1.0f / 1800.0f);   // 60 km/h in metres per 2 ms step
+            for (uint32_t& r : d.regole[i])
+                r = 0;
+        }
+        opzioni_correnti.piloti_ia = n;
+        costruisci();
+    }
     ~pezzi_evento()
     {
         rilascia(e);

@@ -310,22 +310,7 @@ TEST(PilotaIAEvento, FourComputerDriversQualifyAndRaceThroughTheEventStep)
                                                                                      {"LATOPISTAESTERNO", "1.600000"},
                                                                                      {"ANTICIPOCURVBOX", "0.040000"}}));
     cartella_temporanea::scrivi(banco_ia::percorso_appreso, banco_ia::testo_appreso());
-    pezzi.carica(4);
-    descrittore_evento& d = pezzi.descrittore;
-    d.numero_sessioni = 2;
-    d.tipo[0] = tipo_evento::qualifica;
-    d.tipo[1] = tipo_evento::gara;
-    d.giri[0] = 1000;
-    d.durata[0] = 240000;
-    d.giri[1] = 3;
-    d.durata[1] = 3600000;
-    for (int i = 0; i < 2; ++i) {
-        d.limite_velocita[i] = 60.0f * kmh;
-        for (uint32_t& r : d.regole[i])
-            r = 0;
-    }
-    opzioni_correnti.piloti_ia = 4;
-    pezzi.costruisci();
+    pezzi.qualifica_e_gara(4);
     evento* e = pezzi.e;
     ASSERT_EQ(e->occupa_posto(-1, 0), 0);
     ASSERT_EQ(e->numero_posti(), 4);

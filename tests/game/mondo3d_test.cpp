@@ -21,6 +21,7 @@
 #include "Ostacolo3d.h"
 #include "QUV3base.h"
 #include "Veicolo3d.h"
+#include "engine3d/proiezione.h"
 #include "game/mondo_prova.h"
 
 namespace banco_gl {
@@ -489,19 +490,6 @@ TEST_F(VistaDemo, ThePitBoardShowsOnlyInThePitLaneAndTheBoxArea)
 
 namespace {
 
-// Where a world point lands in the 128 x 128 frame under the view's current matrices.
-std::pair<float, float> proietta(mondo3d& m, const float p[3])
-{
-    const float* v = m.ottieni_matrice(GL_MODELVIEW);
-    const float* q = m.ottieni_matrice(GL_PROJECTION);
-    float e[4], c[4];
-    for (int r = 0; r < 4; ++r)
-        e[r] = v[r] * p[0] + v[4 + r] * p[1] + v[8 + r] * p[2] + v[12 + r];
-    for (int r = 0; r < 4; ++r)
-        c[r] = q[r] * e[0] + q[4 + r] * e[1] + q[8 + r] * e[2] + q[12 + r] * e[3];
-    return {(c[0] / c[3] * 0.5f + 0.5f) * 128.0f, (c[1] / c[3] * 0.5f + 0.5f) * 128.0f};
-}
-
 std::vector<int> luminanze()
 {
     std::vector<unsigned char> v(128 * 128 * 4);
@@ -544,8 +532,8 @@ TEST_F(VistaDemo, TheGroundBesideACarIsDarkerWithShadowsOnThroughBothPaths)
     const float* c = mondo->corpo(0)->cinematica->matrice_mondo[3];
     const float centro[3] = {c[0], c[1], c[2]};
     const float ombra[3] = {c[0] - sole[0] / sole[1], c[1] - 1.0f, c[2] - sole[2] / sole[1]};
-    const auto [cx, cy] = proietta(*vista, centro);
-    const auto [ox, oy] = proietta(*vista, ombra);
+    const auto [cx, cy] = banco_gl::proietta(*vista, centro, 128.0f, 128.0f);
+    const auto [ox, oy] = banco_gl::proietta(*vista, ombra, 128.0f, 128.0f);
 
     struct percorso {
         bool fbo;

@@ -13,6 +13,7 @@
 #include "SoundDevice.h"
 #include "conta_allocazioni.h"
 #include "engine3d/banco_gl.h"
+#include "engine3d/proiezione.h"
 
 #include <GL/gl.h>
 #include <SDL.h>
@@ -119,22 +120,6 @@ void guarda(mondo3d& m, const float* occhio, const float* bersaglio)
     m.moltiplica_frustum(-t, t, -t, t, 0.5f, 5000.0f);
     m.imposta_modo_matrice(GL_MODELVIEW);
     m.carica_matrice(v);
-}
-
-struct pixel_schermo {
-    float x, y;
-};
-
-pixel_schermo proietta(mondo3d& m, const float* p)
-{
-    const float* v = m.ottieni_matrice(GL_MODELVIEW);
-    const float* q = m.ottieni_matrice(GL_PROJECTION);
-    float e[4], c[4];
-    for (int r = 0; r < 4; ++r)
-        e[r] = v[r] * p[0] + v[4 + r] * p[1] + v[8 + r] * p[2] + v[12 + r];
-    for (int r = 0; r < 4; ++r)
-        c[r] = q[r] * e[0] + q[4 + r] * e[1] + q[8 + r] * e[2] + q[12 + r] * e[3];
-    return {(c[0] / c[3] * 0.5f + 0.5f) * banco_gl::larghezza, (c[1] / c[3] * 0.5f + 0.5f) * banco_gl::altezza};
 }
 
 // The lap's forward direction at a point: towards the next segment's centre.
@@ -553,15 +538,15 @@ TEST_F(ScenaCircuito, TyreMarksDarkenTheirStripAndNothingBeyondIt)
     banco_gl::scrivi_frame("scena_circuito_segni");
     const std::vector<banco_gl::colore> dopo = fotogramma();
 
-    std::vector<pixel_schermo> poligono;
+    std::vector<banco_gl::pixel_schermo> poligono;
     for (size_t i = 0; i < bordi.size(); i += 3)
-        poligono.push_back(proietta(v.mondo, &bordi[i]));
+        poligono.push_back(banco_gl::proietta(v.mondo, &bordi[i], banco_gl::larghezza, banco_gl::altezza));
     // Distance from a pixel centre to the outline, negative inside.
     auto distanza = [&](float x, float y) {
         bool dentro = false;
         float minima = 1e30f;
         for (size_t i = 0, j = poligono.size() - 1; i < poligono.size(); j = i++) {
-            const pixel_schermo a = poligono[j], b = poligono[i];
+            const banco_gl::pixel_schermo a = poligono[j], b = poligono[i];
             if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x)
                 dentro = !dentro;
             const float dx = b.x - a.x, dy = b.y - a.y;

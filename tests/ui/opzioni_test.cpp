@@ -1,6 +1,7 @@
 // The options screen on the real program: changes on every page that SAVE writes to config/opzioni.config,
 // leaving unsaved, the in-race subset of pages, a missing page layout, and the pure steps and labels.
 #include "ui/banco_ui.h"
+#include "ui/stati.h"
 
 #include "GUI.h"
 #include "InputDevice.h"
@@ -31,12 +32,6 @@
 using namespace banco_ui;
 
 namespace {
-
-quv3_gui* interfaccia(banco& b)
-{
-    auto* m = dynamic_cast<menu_principale*>(b.principale());
-    return m != nullptr ? m->interfaccia : nullptr;
-}
 
 // One step of a script: it waits until its condition has held, with the panel's transition over, for a few
 // frames, then acts once.
@@ -96,13 +91,6 @@ std::vector<passo> alle_opzioni()
         su_stato(stato_quv3_intro, [](banco& b, quv3_gui&, gui&) { b.clicca(40, 30); }),
         su_stato(stato_quv3_menu, [](banco& b, quv3_gui&, gui&) { b.clicca_widget(12); }),
     };
-}
-
-impostazioni con_interfaccia()
-{
-    impostazioni i;
-    i.interfaccia = true;
-    return i;
 }
 
 // A slider clicked at fraction f of its bar.

@@ -1,6 +1,7 @@
 // The network screen, the download screen and the achievements screen on the real program, by clicks and
 // keys; their row texts as tables.
 #include "ui/banco_ui.h"
+#include "ui/stati.h"
 
 #include "ConseguimentiGUI.h"
 #include "DownloadGUI.h"
@@ -36,12 +37,6 @@
 using namespace banco_ui;
 
 namespace {
-
-quv3_gui* interfaccia(banco& b)
-{
-    auto* m = dynamic_cast<menu_principale*>(b.principale());
-    return m != nullptr ? m->interfaccia : nullptr;
-}
 
 // One step of a script on the top-level object: it runs at least attesa frames after the previous step,
 // once the state is current and the panel has settled (stato 0: in whatever state).
@@ -84,13 +79,6 @@ copione azioni(std::vector<azione> passi)
             *dopo = b.frame() + passi[*prossimo].attesa;
         return !::testing::Test::HasFatalFailure();
     };
-}
-
-impostazioni con_interfaccia()
-{
-    impostazioni i;
-    i.interfaccia = true;
-    return i;
 }
 
 // From the intro to the main menu.

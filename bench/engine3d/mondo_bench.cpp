@@ -463,22 +463,19 @@ void BM_GriglieGLSempliceHD(benchmark::State& stato)
     kr8gl::DeleteBuffers(2, buffer);
 }
 
-BENCHMARK(BM_DisegnoMondoIlluminatoHD)
-    ->Arg(2000)
-    ->Arg(20000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ComputeStatistics("min", minimo)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_GriglieGLSempliceHD)
-    ->Arg(2000)
-    ->Arg(20000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ComputeStatistics("min", minimo)
-    ->ReportAggregatesOnly(true);
+// The two full-screen frames at 2000 and 20000 triangles per grid, the best of five runs reported.
+void come_hd(benchmark::internal::Benchmark* b)
+{
+    b->Arg(2000)
+        ->Arg(20000)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Repetitions(5)
+        ->ComputeStatistics("min", minimo)
+        ->ReportAggregatesOnly(true);
+}
+BENCHMARK(BM_DisegnoMondoIlluminatoHD)->Apply(come_hd);
+BENCHMARK(BM_GriglieGLSempliceHD)->Apply(come_hd);
 
 void BM_PassataOmbre(benchmark::State& stato)
 {

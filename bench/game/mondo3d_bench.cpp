@@ -33,6 +33,7 @@
 #include "Skydome.h"
 #include "SoundDevice.h"
 #include "VeicoloModello.h"
+#include "cartella_bench.h"
 
 namespace {
 
@@ -90,27 +91,18 @@ public:
     cartella_demo()
     {
         namespace fs = std::filesystem;
-        precedente_ = fs::current_path();
-        char modello[] = "/tmp/quvbench-XXXXXX";
-        radice_ = mkdtemp(modello);
+        const std::string& radice = cartella_.radice();
         for (const char* c : {"circuiti/demo", "veicoli/gt86", "materiali", "oggetti", "suoni", "postprocessing"}) {
-            fs::create_directories(radice_ + "/" + c);
-            fs::copy(fs::path(QUV_BENCH_RUN) / c, radice_ + "/" + c,
+            fs::create_directories(radice + "/" + c);
+            fs::copy(fs::path(QUV_BENCH_RUN) / c, radice + "/" + c,
                      fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         }
-        fs::create_directories(radice_ + "/log");
-        fs::current_path(radice_);
-    }
-    ~cartella_demo()
-    {
-        std::error_code e;
-        std::filesystem::current_path(precedente_, e);
-        std::filesystem::remove_all(radice_, e);
+        fs::create_directories(radice + "/log");
+        cartella_.entra();
     }
 
 private:
-    std::filesystem::path precedente_;
-    std::string radice_;
+    cartella_bench cartella_;
 };
 
 // A world of n demo cars on the grid slots and the circuit's obstacles, one tick old.

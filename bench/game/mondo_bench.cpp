@@ -19,6 +19,7 @@
 #include "OstacoloModello.h"
 #include "RegistratoreMemoria.h"
 #include "VeicoloModello.h"
+#include "cartella_bench.h"
 
 namespace {
 
@@ -28,28 +29,19 @@ public:
     cartella_demo()
     {
         namespace fs = std::filesystem;
-        precedente_ = fs::current_path();
-        char modello[] = "/tmp/quvbench-XXXXXX";
-        radice_ = mkdtemp(modello);
+        const std::string& radice = cartella_.radice();
         // The source path as the compiler saw it: run the bench from the project folder or the build folder.
         const fs::path dati = fs::absolute(fs::path(QUV_BENCH_DATI));
-        fs::create_directories(radice_ + "/veicoli/gt86");
-        fs::create_directories(radice_ + "/circuiti/demo");
-        fs::copy(dati / "veicoli/gt86/modelli", radice_ + "/veicoli/gt86/modelli", fs::copy_options::recursive);
-        fs::copy(dati / "circuiti/demo/modelli", radice_ + "/circuiti/demo/modelli", fs::copy_options::recursive);
-        fs::current_path(radice_);
+        fs::create_directories(radice + "/veicoli/gt86");
+        fs::create_directories(radice + "/circuiti/demo");
+        fs::copy(dati / "veicoli/gt86/modelli", radice + "/veicoli/gt86/modelli", fs::copy_options::recursive);
+        fs::copy(dati / "circuiti/demo/modelli", radice + "/circuiti/demo/modelli", fs::copy_options::recursive);
+        cartella_.entra();
         scrivi_circuito(".", "demo", parametri_circuito{});
-    }
-    ~cartella_demo()
-    {
-        std::error_code e;
-        std::filesystem::current_path(precedente_, e);
-        std::filesystem::remove_all(radice_, e);
     }
 
 private:
-    std::filesystem::path precedente_;
-    std::string radice_;
+    cartella_bench cartella_;
 };
 
 // The point and heading of the centre line at lap distance d.

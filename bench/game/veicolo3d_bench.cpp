@@ -13,6 +13,7 @@
 #include "SoundDevice.h"
 #include "Veicolo3d.h"
 #include "VeicoloModello.h"
+#include "cartella_bench.h"
 
 namespace {
 
@@ -23,13 +24,11 @@ public:
     auto_prova()
     {
         namespace fs = std::filesystem;
-        precedente_ = fs::current_path();
-        char modello[] = "/tmp/quvbench-XXXXXX";
-        radice_ = mkdtemp(modello);
+        const std::string& radice = cartella_.radice();
         const fs::path dati = fs::absolute(fs::path(QUV_BENCH_DATI));
-        fs::create_directories(radice_ + "/veicoli/gt86");
-        fs::copy(dati / "veicoli/gt86/modelli", radice_ + "/veicoli/gt86/modelli", fs::copy_options::recursive);
-        fs::current_path(radice_);
+        fs::create_directories(radice + "/veicoli/gt86");
+        fs::copy(dati / "veicoli/gt86/modelli", radice + "/veicoli/gt86/modelli", fs::copy_options::recursive);
+        cartella_.entra();
         v = new veicolo_modello("gt86", "pilota_base", "", "base", "GT86");
         p = new veicolo3d(v, nullptr);
         suono_buffer* b = new suono_buffer("silenzio", 44100);
@@ -62,16 +61,14 @@ public:
         dispositivo_audio.ferma_suoni();
         rilascia(p);
         rilascia(v);
-        std::error_code e;
-        std::filesystem::current_path(precedente_, e);
-        std::filesystem::remove_all(radice_, e);
     }
-    veicolo_modello* v;
-    veicolo3d* p;
 
 private:
-    std::filesystem::path precedente_;
-    std::string radice_;
+    cartella_bench cartella_;   // first made, last gone
+
+public:
+    veicolo_modello* v;
+    veicolo3d* p;
 };
 
 void BM_AggiornaSuoniVeicolo(benchmark::State& state)

@@ -34,6 +34,7 @@
 #include "SoundDevice.h"
 #include "VeicoloModello.h"
 #include "cartella_bench.h"
+#include "engine3d/finestra_display.h"
 
 namespace {
 
@@ -57,15 +58,7 @@ bool finestra_gl()
     static const bool pronta = [] {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return false;
-        const opzioni salvate = opzioni_correnti;
-        opzioni_correnti.runinwindowhack = 1;
-        opzioni_correnti.finestra[2] = larghezza;
-        opzioni_correnti.finestra[3] = altezza;
-        opzioni_correnti.bit_profondita = 24;
-        opzioni_correnti.campioni_multisample = 0;
-        const bool fatta = contesto_gl.crea_finestra();
-        opzioni_correnti = salvate;
-        if (!fatta)
+        if (!crea_finestra_display(larghezza, altezza))
             return false;
         kr8gl::imposta_risolutore(nullptr);
         ripristina_capacita_gl();

@@ -1,4 +1,5 @@
 #include "banco_gl.h"
+#include "finestra_display.h"
 
 #include "GLcontext.h"
 #include "Kr8_CapacitaGL.h"
@@ -41,15 +42,7 @@ bool apri()
         return false;
     }
     // The display device's own window and context, in a window of the bench's size.
-    const opzioni salvate = opzioni_correnti;
-    opzioni_correnti.runinwindowhack = 1;
-    opzioni_correnti.finestra[2] = larghezza;
-    opzioni_correnti.finestra[3] = altezza;
-    opzioni_correnti.bit_profondita = 24;
-    opzioni_correnti.campioni_multisample = 0;
-    const bool fatta = contesto_gl.crea_finestra();
-    opzioni_correnti = salvate;
-    if (!fatta) {
+    if (!crea_finestra_display(larghezza, altezza)) {
         motivo = std::string("cannot open the GL test window and context: ") + SDL_GetError();
         return false;
     }

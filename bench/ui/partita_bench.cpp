@@ -10,11 +10,10 @@
 #include <SDL.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
+#include "../game/cartella_bench.h"
 #include "Classifica.h"
 #include "CircuitoModello.h"
 #include "GLcontext.h"
@@ -29,6 +28,7 @@
 #include "SoundDevice.h"
 #include "Titolatrice.h"
 #include "VeicoloModello.h"
+#include "engine3d/finestra_display.h"
 
 namespace {
 
@@ -52,15 +52,7 @@ bool finestra_gl()
     static const bool pronta = [] {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return false;
-        const opzioni salvate = opzioni_correnti;
-        opzioni_correnti.runinwindowhack = 1;
-        opzioni_correnti.finestra[2] = larghezza;
-        opzioni_correnti.finestra[3] = altezza;
-        opzioni_correnti.bit_profondita = 24;
-        opzioni_correnti.campioni_multisample = 0;
-        const bool fatta = contesto_gl.crea_finestra();
-        opzioni_correnti = salvate;
-        if (!fatta)
+        if (!crea_finestra_display(larghezza, altezza))
             return false;
         kr8gl::imposta_risolutore(nullptr);
         ripristina_capacita_gl();
@@ -85,28 +77,19 @@ class cartella_demo {
 public:
     cartella_demo()
     {
-        precedente_ = fs::current_path();
-        char modello[] = "/tmp/quvbench-XXXXXX";
-        radice_ = mkdtemp(modello);
+        const std::string& radice = cartella_.radice();
         for (const char* c :
              {"circuiti/demo", "veicoli/gt86", "materiali", "oggetti", "suoni", "postprocessing", "font"}) {
-            fs::create_directories(radice_ + "/" + c);
-            fs::copy(fs::path(QUV_BENCH_RUN) / c, radice_ + "/" + c,
+            fs::create_directories(radice + "/" + c);
+            fs::copy(fs::path(QUV_BENCH_RUN) / c, radice + "/" + c,
                      fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         }
-        fs::create_directories(radice_ + "/log");
-        fs::current_path(radice_);
-    }
-    ~cartella_demo()
-    {
-        std::error_code e;
-        fs::current_path(precedente_, e);
-        fs::remove_all(radice_, e);
+        fs::create_directories(radice + "/log");
+        cartella_.entra();
     }
 
 private:
-    fs::path precedente_;
-    std::string radice_;
+    cartella_bench cartella_;
 };
 
 // n demo cars on the grid slots with the circuit's obstacles, one tick old, and a driver for each in the

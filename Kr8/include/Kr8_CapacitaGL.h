@@ -15,6 +15,8 @@ bool estensione_in_testo(const char* estensioni, const char* nome);
 int versione_gl_maggiore();
 int versione_gl_minore();
 bool estensione_gl_presente(const char* nome);
+// Mesa's software rasterisers (llvmpipe, softpipe), by the renderer's name.
+bool rasteriser_software();
 
 // Cached capabilities: asked the first time, remembered afterwards --------------------------------
 

@@ -130,6 +130,11 @@ bool estensione_in_testo(const char* estensioni, const char* nome)
 int versione_gl_maggiore() { return versione_maggiore_da_testo(testo_gl(GL_VERSION)); }
 int versione_gl_minore() { return versione_minore_da_testo(testo_gl(GL_VERSION)); }
 bool estensione_gl_presente(const char* nome) { return estensione_in_testo(testo_gl(GL_EXTENSIONS), nome); }
+bool rasteriser_software()
+{
+    const char* r = testo_gl(GL_RENDERER);
+    return std::strstr(r, "llvmpipe") != nullptr || std::strstr(r, "softpipe") != nullptr;
+}
 
 bool specular_separato_supportato() { return risposta(stato.specular_separato, chiedi_specular); }
 bool anisotropia_supportata() { return risposta(stato.anisotropia, chiedi_anisotropia); }

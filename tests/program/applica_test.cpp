@@ -16,10 +16,14 @@ class driver_finto : public sorgente_capacita_gl {
 public:
     std::string versione;
     std::string estensioni;
+    std::string renderer;
     std::map<unsigned int, int> interi;
     const char* testo(unsigned int nome) override
     {
-        return nome == GL_VERSION ? versione.c_str() : nome == GL_EXTENSIONS ? estensioni.c_str() : "";
+        return nome == GL_VERSION      ? versione.c_str()
+               : nome == GL_EXTENSIONS ? estensioni.c_str()
+               : nome == GL_RENDERER   ? renderer.c_str()
+                                       : "";
     }
     int intero(unsigned int nome) override { return interi.count(nome) ? interi[nome] : 0; }
 };
@@ -84,6 +88,29 @@ TEST_F(ApplicaOpzioni, WhatTheDriverOffersStaysOnAndTheSettingsReachTheEngine)
     o.applica();
     EXPECT_FALSE(vbo_supportati());
     EXPECT_FALSE(fbo_supportati());
+}
+
+// A software rasteriser samples without anisotropy (its anisotropic sampler can stall a frame); the
+// record keeps the user's level for a real card.
+TEST_F(ApplicaOpzioni, SoftwareRasterisersSampleWithoutAnisotropy)
+{
+    driver.versione = "4.5 (Compatibility Profile) Mesa 22.3.6";
+    const struct {
+        const char* renderer;
+        float livello;
+    } casi[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", 1.0f},
+        {"softpipe", 1.0f},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", 8.0f},
+        {"", 8.0f},
+    };
+    for (const auto& c : casi) {
+        driver.renderer = c.renderer;
+        opzioni_correnti.anisotropia = 8.0f;
+        opzioni_correnti.applica();
+        EXPECT_FLOAT_EQ(livello_anisotropia(), c.livello) << c.renderer;
+        EXPECT_FLOAT_EQ(opzioni_correnti.anisotropia, 8.0f) << c.renderer;
+    }
 }
 
 TEST_F(ApplicaOpzioni, VolumesOutsideZeroToOneAreNotApplied)

@@ -210,10 +210,7 @@ void clicca_cursore(banco& b, gui& g, float v)
 
 }  // namespace
 
-// Disabled: under the software rasteriser a frame's draw of the circuit scene stops finishing a few hundred
-// milliseconds of world time after the replay was entered (during the double-speed playback, or some 17
-// live frames after leaving even at once); a live run through the same times draws every frame.
-TEST(Replay, DISABLED_SeeksStepsAndPlaysTheSessionAndGivesTheLiveSessionBack)
+TEST(Replay, SeeksStepsAndPlaysTheSessionAndGivesTheLiveSessionBack)
 {
     banco b(per_gara());
     std::map<int32_t, std::vector<posa>> live;   // the bodies' poses at every tick of a stretch of the race

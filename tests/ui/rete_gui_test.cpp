@@ -971,9 +971,8 @@ TEST(SchermoRete, HostAndClientRaceInTheSameEvent)
 }
 
 // A hosted event's race: the replay key does nothing (the replay is for local games only); the host stays
-// in the race, driving, with the live world. Disabled: under the software rasteriser the host's first
-// driving frames stop in the circuit scene's draw (as the replay's run does), before the key is pressed.
-TEST(SchermoRete, DISABLED_TheReplayKeyDoesNothingInAHostedRace)
+// in the race, driving, with the live world.
+TEST(SchermoRete, TheReplayKeyDoesNothingInAHostedRace)
 {
     if (in_figlio())
         GTEST_SKIP();
@@ -1005,7 +1004,9 @@ TEST(SchermoRete, DISABLED_TheReplayKeyDoesNothingInAHostedRace)
              ASSERT_NE(q.partita, nullptr);
              b.clicca_widget(partita_gui::widget_riprendi);
          }},
-        {stato_quv3_gara, 2, [&](banco& b, quv3_gui& q, gui&) {
+        // While driving the panel no longer settles: wait by frames only.
+        {0, 3, [&](banco& b, quv3_gui& q, gui&) {
+             EXPECT_EQ(q.stato, stato_quv3_gara);
              EXPECT_EQ(q.partita->stato, partita_gui::stato_guida);
              t0 = q.mondo->tempo();
              b.premi_tasto(SDLK_p);

@@ -19,7 +19,9 @@ bool tra_zero_e_uno(float v) { return v >= 0.0f && v <= 1.0f; }
 void opzioni::applica()
 {
     limita_dimensione_texture(limite_texture);
-    imposta_anisotropia(anisotropia);
+    // llvmpipe's anisotropic sampler walks a footprint that grows without bound at grazing angles: a frame
+    // over the run-off could take minutes or never end. The record keeps the user's level.
+    imposta_anisotropia(rasteriser_software() ? 1.0f : anisotropia);
     imposta_compressione_texture((flag_video & video_compressione) != 0);
     imposta_uso_shader((flag_video & video_shader) != 0);
     imposta_uso_vbo((flag_video & video_vbo) != 0);

@@ -2,6 +2,7 @@
 // session, leaving by the dialog, the session buttons and label, driving by keys and by the mouse, the
 // escape key's release, the page keys and the race display's texts against the standings.
 #include "ui/banco_ui.h"
+#include "ui/stati.h"
 
 #include "CircuitoModello.h"
 #include "Classifica.h"
@@ -33,12 +34,6 @@
 using namespace banco_ui;
 
 namespace {
-
-quv3_gui* interfaccia(banco& b)
-{
-    auto* m = dynamic_cast<menu_principale*>(b.principale());
-    return m != nullptr ? m->interfaccia : nullptr;
-}
 
 // A short qualifying, then the shortest race, on the demo circuit with the player and two computer drivers.
 const char* const evento_prova =

@@ -4,6 +4,7 @@
 // fails; the in-car page's fuel slider and new tyres; and the slider binding's edge cases on the panel.
 #include "ui/banco_ui.h"
 #include "ui/sequenza.h"
+#include "ui/stati.h"
 
 #include "Evento.h"
 #include "GUI.h"
@@ -34,12 +35,6 @@ using namespace banco_ui;
 namespace fs = std::filesystem;
 
 namespace {
-
-quv3_gui* interfaccia(banco& b)
-{
-    auto* m = dynamic_cast<menu_principale*>(b.principale());
-    return m != nullptr ? m->interfaccia : nullptr;
-}
 
 // A practice, then the shortest race, on the demo circuit with the player and one computer driver.
 const char* const evento_prova =

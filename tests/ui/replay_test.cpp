@@ -2,6 +2,7 @@
 // running, 'p' enters the replay; seeks, steps and speeds are checked against the poses the test records
 // while the session runs live, and leaving gives back the live bodies bit for bit.
 #include "ui/banco_ui.h"
+#include "ui/stati.h"
 
 #include "CorpoRigidoDYX.h"
 #include "Evento.h"
@@ -26,12 +27,6 @@
 using namespace banco_ui;
 
 namespace {
-
-quv3_gui* interfaccia(banco& b)
-{
-    auto* m = dynamic_cast<menu_principale*>(b.principale());
-    return m != nullptr ? m->interfaccia : nullptr;
-}
 
 // A long practice on the demo circuit with the player and two computer drivers.
 const char* const evento_prova =
@@ -154,34 +149,8 @@ copione alla_gara(banco& b, std::vector<passo> passi)
             ADD_FAILURE() << "the script did not end: step " << *prossimo << " state " << q->stato;
             return false;
         }
-        if (*fase == 0 && *fermo == 0) {
-            // The software rasteriser is slow: opaque pass only, no shadows, reflections or effects.
-            opzioni_correnti.passate_render = 2;
-            opzioni_correnti.qualita_ombre = 0;
-            opzioni_correnti.qualita_riflessi = 0;
-            opzioni_correnti.effetto_postprocessing = 0;
-            opzioni_correnti.fattore_lod = 2.0f;
-        }
-        static const int32_t stati_menu[4] = {stato_quv3_intro, stato_quv3_menu, stato_quv3_evento, stato_quv3_posto};
-        static const int widget[4] = {-1, 10, 1, 1};
-        if (*fase < 4) {
-            if (q->stato != stati_menu[*fase] || q->pannello->progresso() < 1.0f) {
-                // The menus' fades run on the clock: jump it rather than draw every step of a fade.
-                if (q->pannello->progresso() < 1.0f)
-                    bb.salta(150);
-                *fermo = 0;
-                return true;
-            }
-            if (++*fermo < 5)
-                return true;
-            *fermo = 0;
-            if (widget[*fase] < 0)
-                bb.clicca(40, 30);
-            else
-                bb.clicca_widget(widget[*fase]);
-            ++*fase;
+        if (cammina_verso_gara(bb, *q, *fase, *fermo, true))
             return true;
-        }
         if (*quando < 0) {
             if (q->stato != stato_quv3_gara)
                 return true;

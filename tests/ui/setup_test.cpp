@@ -110,31 +110,8 @@ copione alla_gara(std::shared_ptr<std::vector<passo_gara>> passi)
             ADD_FAILURE() << "the script did not end, phase " << *fase << " step " << *prossimo;
             return false;
         }
-        if (*fase == 0) {
-            // The software rasteriser is slow: opaque pass only, no shadows, reflections or effects.
-            opzioni_correnti.passate_render = 2;
-            opzioni_correnti.qualita_ombre = 0;
-            opzioni_correnti.qualita_riflessi = 0;
-            opzioni_correnti.effetto_postprocessing = 0;
-            opzioni_correnti.fattore_lod = 2.0f;
-        }
-        static const int32_t stati[4] = {stato_quv3_intro, stato_quv3_menu, stato_quv3_evento, stato_quv3_posto};
-        static const int widget[4] = {-1, 10, 1, 1};
-        if (*fase < 4) {
-            if (q->stato != stati[*fase] || q->pannello->progresso() < 1.0f) {
-                *fermo = 0;
-                return true;
-            }
-            if (++*fermo < 5)
-                return true;
-            *fermo = 0;
-            if (widget[*fase] < 0)
-                b.clicca(40, 30);
-            else
-                b.clicca_widget(widget[*fase]);
-            ++*fase;
+        if (cammina_verso_gara(b, *q, *fase, *fermo, false))
             return true;
-        }
         if (q->stato != stato_quv3_gara || q->partita == nullptr) {
             if (*prossimo == 0)
                 return true;

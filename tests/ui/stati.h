@@ -5,6 +5,7 @@
 
 #include "GUI.h"
 #include "QUV3GUI.h"
+#include "QUV3base.h"
 #include "SchermiReali.h"
 
 #include <SDL_opengl.h>
@@ -96,6 +97,44 @@ inline copione per_stati(std::vector<passo_stato> passi, std::vector<int32_t>& v
         ++*prossimo;
         return true;
     };
+}
+
+// One frame of the walk from the intro to the race by clicks (the intro, RACE, the event's SELECT, the slot's
+// SELECT), each once its screen has stood settled for five frames; the first phase also sets low render options
+// (the software rasteriser is slow: opaque pass only, no shadows, reflections or effects). Returns whether the
+// walk took this frame (phase below 4 on entry); `cliccato` tells whether it clicked. With `salta_dissolvenze`
+// the clock jumps through the menus' fades rather than drawing every step of them.
+inline bool cammina_verso_gara(banco& b, quv3_gui& q, int& fase, int& fermo, bool salta_dissolvenze,
+                               bool* cliccato = nullptr)
+{
+    if (fase == 0 && fermo == 0) {
+        opzioni_correnti.passate_render = 2;
+        opzioni_correnti.qualita_ombre = 0;
+        opzioni_correnti.qualita_riflessi = 0;
+        opzioni_correnti.effetto_postprocessing = 0;
+        opzioni_correnti.fattore_lod = 2.0f;
+    }
+    if (fase >= 4)
+        return false;
+    static const int32_t stati[4] = {stato_quv3_intro, stato_quv3_menu, stato_quv3_evento, stato_quv3_posto};
+    static const int widget[4] = {-1, 10, 1, 1};
+    if (q.stato != stati[fase] || q.pannello->progresso() < 1.0f) {
+        if (salta_dissolvenze && q.pannello->progresso() < 1.0f)
+            b.salta(150);
+        fermo = 0;
+        return true;
+    }
+    if (++fermo < 5)
+        return true;
+    fermo = 0;
+    if (widget[fase] < 0)
+        b.clicca(40, 30);
+    else
+        b.clicca_widget(widget[fase]);
+    if (cliccato)
+        *cliccato = true;
+    ++fase;
+    return true;
 }
 
 // Whether every pixel of the back buffer is the bench's sentinel.
